@@ -1,0 +1,28 @@
+#pragma once
+// Desktop services. Virtual so that tests can record calls; the real
+// implementation starts programs with argument lists, never through a shell.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class Desktop
+{
+public:
+    virtual ~Desktop() = default;
+
+    // Hands a document to the desktop's default handler. Returns a number
+    // above 32 on success (as the platform's launcher did), 2 otherwise.
+    virtual int shellOpen(QWidget *owner, const QString &path);
+    // Starts a program as a separate process; false when it cannot start.
+    virtual bool startProgram(const QString &program, const QStringList &args);
+    // Activates the top-level window whose caption equals title (without
+    // regard to case), failing that one whose caption begins with it.
+    virtual bool activateWindow(const QString &title);
+    // Sends keystrokes in the "^z^r" notation to the active window.
+    virtual bool sendKeys(const QString &keys);
+
+    virtual QString clipboardText() const;
+    virtual void setClipboardText(const QString &text);
+    virtual QStringList fontFamilies() const;
+};

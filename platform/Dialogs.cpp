@@ -1,0 +1,108 @@
+#include "platform/Dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+int Dialogs::msgBox(QWidget *parent, const QString &text, Buttons buttons, const QString &title)
+{
+    m_asked << text;
+    if (!m_answers.isEmpty())
+        return m_answers.dequeue().toInt();
+
+    QMessageBox box(parent);
+    box.setWindowTitle(title.isEmpty() ? defaultTitle : title);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    switch (buttons) {
+    case OkOnly:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    case YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        // Without a Cancel button Escape answers nothing.
+        box.setEscapeButton(static_cast<QAbstractButton *>(nullptr));
+        break;
+    case YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    if (buttons == YesNo) {
+        // QMessageBox falls back to No on Escape when no escape button is set;
+        // ignore the close instead, as the platform does.
+        for (;;) {
+            const int r = box.exec();
+            if (box.clickedButton())
+                return r == QMessageBox::Yes ? Yes : No;
+        }
+    }
+    const int r = box.exec();
+    switch (r) {
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    case QMessageBox::Ok: return Ok;
+    default: return Cancel;
+    }
+}
+
+QString Dialogs::openFile(QWidget *parent, const QString &filter, const QString &initialDir)
+{
+    m_asked << QStringLiteral("open:") + filter;
+    if (!m_answers.isEmpty())
+        return m_answers.dequeue().toString();
+    QString qtFilter = filter;
+    // "Htm|*.Htm;*.Html" -> "Htm (*.Htm *.Html)"
+    const int bar = filter.indexOf(QLatin1Char('|'));
+    if (bar >= 0) {
+        QString pats = filter.mid(bar + 1);
+        pats.replace(QLatin1Char(';'), QLatin1Char(' '));
+        qtFilter = filter.left(bar) + QStringLiteral(" (") + pats + QLatin1Char(')');
+    }
+    QFileDialog dlg(parent, QString(), initialDir, qtFilter);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
+}
+
+QString Dialogs::saveFile(QWidget *parent, const QString &initialDir, const QString &fileName)
+{
+    m_asked << QStringLiteral("save:") + fileName;
+    if (!m_answers.isEmpty())
+        return m_answers.dequeue().toString();
+    QFileDialog dlg(parent, QString(), initialDir);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The program asks its own overwrite question.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dlg.selectFile(fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
+}
+
+ColorNumber Dialogs::chooseColor(QWidget *parent, ColorNumber color, bool *accepted)
+{
+    m_asked << QStringLiteral("color");
+    if (!m_answers.isEmpty()) {
+        const auto p = m_answers.dequeue().value<QPair<quint32, bool>>();
+        if (accepted)
+            *accepted = p.second;
+        return p.first;
+    }
+    QColorDialog dlg(toQColor(color), parent);
+    dlg.setOption(QColorDialog::DontUseNativeDialog, true);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (accepted)
+        *accepted = ok;
+    return fromQColor(dlg.currentColor());
+}

@@ -1,0 +1,109 @@
+#pragma once
+// SrcBox: the rich-text edit control of the main window, over QPlainTextEdit.
+// Only this class touches the QPlainTextEdit API; everything else uses the
+// operations below.
+//
+// Contract:
+// - Positions are 0-based and a line break counts two (CR LF) in every
+//   operation. A position inside a CR LF pair is taken as the position after
+//   the pair. Conversions go through block lookups, never through the text.
+// - text() gives CR LF breaks; setText() accepts CR LF, lone CR and lone LF.
+// - Formatting is colour and font family per run, never a point size: the
+//   control's own font size scales all text.
+// - Plain text only comes in: pastes and drops bring no formatting.
+// - changed() is emitted once per edit; a formatting batch emits nothing.
+// - Key events carry Windows key codes (Backspace 8, Enter 13, Escape 27,
+//   Space 32, F1 112 .. F12 123) and the shift state (1 Shift, 2 Ctrl, 4 Alt).
+#include "platform/Color.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <functional>
+
+class SrcBox : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    enum class Mode { Manual, Automatic };
+    enum Shift { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+
+    explicit SrcBox(QWidget *parent = nullptr);
+
+    // --- text ---
+    QString text() const;
+    void setText(const QString &text);
+    int length() const;                                  // cheap
+    // Up to maxChars characters ending at pos (cheap: reads only those).
+    QString textBefore(int pos, int maxChars) const;
+    QString textRange(int start, int length) const;
+
+    // --- selection ---
+    int selStart() const;
+    void setSelStart(int pos);                           // leaves an empty selection
+    int selLength() const;
+    void setSelLength(int len);
+    QString selText() const;
+    // Replaces the selection (or inserts at the caret); caret ends after it.
+    // The text takes the insertion format (setSelColor/setSelFontName).
+    void replaceSel(const QString &text);
+
+    // With a selection: formats it. Without: the format of text typed next.
+    void setSelColor(ColorNumber color);
+    void setSelFontName(const QString &family);
+
+    // Formats [start, start+length) in one call (colouring passes).
+    void formatRange(int start, int length, ColorNumber color, const QString &family);
+    // Colour and font family of the character at pos (tests and checks).
+    ColorNumber colorAt(int pos) const;
+    QString fontNameAt(int pos) const;
+
+    // --- the control as a whole ---
+    QString fontName() const;
+    void setFontName(const QString &family);
+    double fontSize() const;                             // points
+    void setFontSize(double points);
+    ColorNumber backColor() const;
+    void setBackColor(ColorNumber color);
+
+    // --- find, span ---
+    // Searches [start, end of text); selects and returns the match or -1
+    // (selection unchanged).
+    int find(const QString &what, int start, bool matchCase);
+    // Extends the selection backwards then forwards over characters that are
+    // not in set, stopping before the first that is.
+    void spanSelect(const QString &set);
+
+    // Replaces the content with the file's bytes decoded by the codec.
+    bool loadFile(const QString &path);
+
+    // Caret rectangle in pixels, client coordinates of the control.
+    QRect caretRectPx() const;
+
+    // --- drag and drop ---
+    Mode dragMode() const { return m_dragMode; }
+    void setDragMode(Mode m);
+    Mode dropMode() const { return m_dropMode; }
+    void setDropMode(Mode m);
+
+    // --- events (set by the owners; all optional) ---
+    struct DropData {
+        QString text;           // plain text if offered
+        QStringList files;      // else full file paths
+    };
+    std::function<void(int &keyAscii, int shift)> onKeyPress;   // set keyAscii = 0 to cancel
+    std::function<void(int &keyCode, int shift)> onKeyDown;     // set keyCode = 0 to swallow
+    std::function<void(int keyCode, int shift)> onKeyUp;
+    std::function<void(int button, int shift, int x, int y)> onMouseDown;
+    std::function<void(int button, int shift, int x, int y)> onMouseMove;
+    std::function<void(int button, int shift, int x, int y)> onMouseUp;
+    std::function<void(const DropData &)> onDrop;               // manual drop mode
+    std::function<void()> onGotFocus;
+    std::function<void()> onLostFocus;
+
+signals:
+    void changed();
+
+private:
+    Mode m_dragMode = Mode::Automatic;
+    Mode m_dropMode = Mode::Manual;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// What the programs treat as program-wide, owned in one place and passed to
+// every window: the program folder, the settings store, the display colours,
+// CaretPoint, the platform services and the windows.
+// A test builds a fresh Context with temporary folders and queued answers.
+#include "platform/Color.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class SettingsStore;
+class Dialogs;
+class Desktop;
+class K7Qmain;
+class webform;
+class Listform;
+class tagproplist;
+class proplist;
+class FontForm;
+class TableForm;
+class WAKUform;
+class FindForm;
+class Setting;
+class tategakiform;
+
+struct DisplayColorsRec
+{
+    ColorNumber tag = 0xFF;
+    ColorNumber back = 0xE4F7D4;
+    ColorNumber str = 0x500000;
+    ColorNumber kakko = 0xFF0000;
+    QString tagfont = QStringLiteral("Courier New");
+    QString strfont = QStringLiteral("MS UI Gothic");
+};
+
+class Context
+{
+public:
+    // programFolder: folder of the executable (tests: a temporary copy of data/).
+    // settingsFile: the INI file of the settings store.
+    Context(const QString &programFolder, const QString &settingsFile);
+    ~Context();
+
+    // Joins a name written with a leading backslash ("\\Tag1.dat") to the
+    // program folder.
+    QString file(const QString &name) const;
+
+    QString programFolder;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Desktop> desktop;
+
+    DisplayColorsRec DisplayColors;
+    QPoint CaretPoint;                      // twips, screen coordinates
+
+    // Windows. Created when first needed through the accessors below
+    // (those kept loaded for the whole run are created by the main window);
+    // a window that unloads deletes itself and the pointer becomes null.
+    QPointer<K7Qmain> mainWindow;
+    QPointer<webform> webformWin;
+    QPointer<Listform> listformWin;
+    QPointer<tagproplist> tagproplistWin;
+    QPointer<proplist> proplistWin;
+    QPointer<FontForm> fontFormWin;
+    QPointer<TableForm> tableFormWin;
+    QPointer<WAKUform> wakuFormWin;
+    QPointer<FindForm> findFormWin;
+    QPointer<Setting> settingWin;
+    QPointer<tategakiform> tateFormWin;
+
+    // Ends the process at once without unloading other windows. The default
+    // leaves the event loop; tests replace it to observe the call.
+    std::function<void()> endProcess;
+    bool ended = false;
+};

@@ -1,0 +1,54 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+static void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString rel = QDir(from).relativeFilePath(src);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(to + QLatin1Char('/') + rel);
+        else
+            QFile::copy(src, to + QLatin1Char('/') + rel);
+    }
+}
+
+TestEnv::TestEnv()
+{
+    programFolder = root.path() + QStringLiteral("/program");
+    copyTree(QStringLiteral(QUILLON_DATA_DIR), programFolder);
+    const QString config = root.path() + QStringLiteral("/config");
+    QDir().mkpath(config + QStringLiteral("/Quillon"));
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    configFile = config + QStringLiteral("/Quillon/Quillon.conf");
+    ctx = makeContext();
+}
+
+std::unique_ptr<Context> TestEnv::makeContext() const
+{
+    auto c = std::make_unique<Context>(programFolder, configFile);
+    Context *raw = c.get();
+    c->endProcess = [raw] { raw->ended = true; };
+    return c;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
