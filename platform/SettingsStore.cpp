@@ -1,0 +1,53 @@
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+SettingsStore::SettingsStore(const QString &filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::defaultPath()
+{
+    QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Quillon/Quillon.conf");
+}
+
+// Lower-casing both names makes "TagFont" and "tagfont" one key. A section
+// named "General" would collide with QSettings' own root group; none is used.
+static QString keyPath(const QString &section, const QString &key)
+{
+    return section.toLower() + QLatin1Char('/') + key.toLower();
+}
+
+QString SettingsStore::get(const QString &section, const QString &key, const QString &def) const
+{
+    const QVariant v = m_settings->value(keyPath(section, key));
+    if (!v.isValid())
+        return def;
+    // A value holding a comma is returned by QSettings as a list.
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+void SettingsStore::put(const QString &section, const QString &key, const QString &value)
+{
+    m_settings->setValue(keyPath(section, key), value);
+}
+
+void SettingsStore::sync()
+{
+    m_settings->sync();
+}
+
+QString SettingsStore::filePath() const
+{
+    return m_settings->fileName();
+}
