@@ -5,6 +5,8 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 Context::Context(const QString &folder, const QString &settingsFile)
     : programFolder(folder)
@@ -27,5 +29,14 @@ QString Context::file(const QString &name) const
         n.remove(0, 1);
     if (n.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         n.chop(4);
-    return programFolder + QLatin1Char('/') + n;
+    const QString exact = programFolder + QLatin1Char('/') + n;
+    if (n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) || QFileInfo::exists(exact))
+        return exact;
+    // The program folder's names were chosen for a file system that ignores
+    // case ("\\title.htm" names Title.htm): find the file in any case.
+    const QStringList entries = QDir(programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e.compare(n, Qt::CaseInsensitive) == 0)
+            return programFolder + QLatin1Char('/') + e;
+    return exact;
 }

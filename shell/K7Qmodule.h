@@ -30,3 +30,8 @@ int ShellOpen(Context &ctx, QWidget *owner, const QString &path);
 // The name of the tag that text ends inside, or "" (looks at most 129
 // characters back).
 QString CurrentTagName(const QString &text);
+
+// The start routine: display colours, the main window and its load step,
+// the placement of the preview and font windows, and the page named on the
+// command line (the arguments joined by blanks; quotes are removed).
+void Main(Context &ctx, const QString &commandLine);

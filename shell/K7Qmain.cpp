@@ -1,0 +1,452 @@
+#include "shell/K7Qmain.h"
+
+#include "platform/Codec.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+#include "platform/SrcBox.h"
+#include "platform/Twips.h"
+#include "platform/Vb.h"
+#include "shell/Context.h"
+#include "shell/K7Qmodule.h"
+#include "shell/PathText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScopeGuard>
+
+void ClickLabel::mousePressEvent(QMouseEvent *e)
+{
+    QLabel::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+namespace {
+
+int px(double twips) { return Twips::toPxX(twips); }
+int py(double twips) { return Twips::toPxY(twips); }
+
+QRect twipsRect(double x, double y, double w, double h)
+{
+    return QRect(px(x), py(y), px(w), py(h));
+}
+
+const char *const kNewHtmlText =
+    "<html>\r\n<head>\r\n   <meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\r\n"
+    "   <title>Title</title>\r\n</head>\r\n<body>\r\n\r\nNewHtm\r\n\r\n</body>\r\n</html>\r\n";
+
+} // namespace
+
+K7Qmain::K7Qmain(Context &ctx)
+    : QMainWindow(nullptr)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("K7Qmain"));
+    setWindowTitle(QStringLiteral("Quillon Pad"));
+    setAccessibleName(windowTitle());
+    ctx.mainWindow = this;
+    createControls();
+    createMenus();
+    // Design size 9330 x 9000 twips; the load step restores the stored placement.
+    resize(px(9330), py(9000));
+    setMinimumSize(px(8000), py(2000));
+}
+
+K7Qmain::~K7Qmain() = default;
+
+void K7Qmain::createControls()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("client"));
+    setCentralWidget(central);
+
+    const QFont uiFont(QStringLiteral("MS UI Gothic"), 9);
+
+    srcBox = new SrcBox(central);
+    srcBox->setObjectName(QStringLiteral("SrcBox"));
+    srcBox->setAccessibleName(QStringLiteral("SrcBox"));
+    srcBox->setGeometry(twipsRect(0, 0, 5895, 5295));
+    srcBox->setFontSize(9);
+    connect(srcBox, &SrcBox::changed, this, &K7Qmain::SrcBoxChange);
+
+    Frame1 = new QFrame(central);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::NoFrame);
+    Frame1->setGeometry(twipsRect(1320, 5400, 7095, 285));
+
+    Label2 = new QLabel(Frame1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAccessibleName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label2->setFont(uiFont);
+    // Right-aligned and sizing itself: its right edge stays just left of image1.
+    Label2->setGeometry(twipsRect(0, 0, 1140, 255));
+
+    image1 = new ClickLabel(QStringLiteral("C"), Frame1);
+    image1->setObjectName(QStringLiteral("image1"));
+    image1->setAccessibleName(QStringLiteral("C"));
+    image1->setToolTip(QStringLiteral("Get RGB Color"));
+    image1->setAlignment(Qt::AlignCenter);
+    image1->setFont(uiFont);
+    image1->setGeometry(twipsRect(1200, 0, 375, 255));
+
+    RTFlabel = new ClickLabel(QStringLiteral("Drop Htm File"), Frame1);
+    RTFlabel->setObjectName(QStringLiteral("RTFlabel"));
+    RTFlabel->setAccessibleName(QStringLiteral("Drop Htm File"));
+    RTFlabel->setFrameShape(QFrame::Box);
+    RTFlabel->setAlignment(Qt::AlignCenter);
+    RTFlabel->setFont(QFont(QStringLiteral("MS UI Gothic"), 9.75));
+    RTFlabel->setGeometry(twipsRect(1680, 0, 1935, 255));
+    connect(RTFlabel, &ClickLabel::clicked, this, &K7Qmain::mnOpenClick);
+
+    auto makeButton = [&](const QString &name, const QString &caption, double left, double width) {
+        auto *b = new QPushButton(caption, Frame1);
+        b->setObjectName(name);
+        b->setAccessibleName(caption);
+        b->setFont(uiFont);
+        b->setGeometry(twipsRect(left, 0, width, 255));
+        // Buttons 17 px high: no room for the style's padding.
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+        return b;
+    };
+    Command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("見る(F5)"), 3720, 1095);
+    Command2 = makeButton(QStringLiteral("Command2"), QStringLiteral("上書保存"), 4920, 1095);
+    Command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("終了"), 6120, 975);
+    connect(Command5, &QPushButton::clicked, this, &K7Qmain::RrloadWab);
+    connect(Command2, &QPushButton::clicked, this, &K7Qmain::Command2Click);
+    connect(Command4, &QPushButton::clicked, this, &K7Qmain::Command4Click);
+
+    List1 = new QListWidget(central);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setAccessibleName(QStringLiteral("List1"));
+    List1->setGeometry(twipsRect(0, 5640, 255, 960));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: #FFFFE0; }"));
+    List1->addItems({QStringLiteral("                  Short Cut Key"),
+                     QStringLiteral("   ColorPic  PreView  FontStyl    Copy     "),
+                     QStringLiteral("     F4          F5         F3         Ctl+C    "),
+                     QStringLiteral("   Return      Cut        Select       Pest"),
+                     QStringLiteral("   Ctl+Z      Ctl+X    Shft+Curs   Ctl+V")});
+    List1->setFont(QFont(QStringLiteral("MS UI Gothic"), 9));
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    pic1 = new QLabel(central);
+    pic1->setObjectName(QStringLiteral("pic1"));
+    pic1->setAccessibleName(QStringLiteral("pic1"));
+    pic1->move(px(120), py(600));
+    pic1->hide();
+
+    NS = new TagCheckBox(QStringLiteral("Nscape"), central);
+    NS->setObjectName(QStringLiteral("NS"));
+    NS->setAccessibleName(QStringLiteral("Nscape"));
+    NS->hide();
+
+    NewHtmlText = new QPlainTextEdit(central);
+    NewHtmlText->setObjectName(QStringLiteral("NewHtmlText"));
+    NewHtmlText->setPlainText(QString::fromLatin1(kNewHtmlText));
+    NewHtmlText->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10000);
+    connect(Timer1, &QTimer::timeout, this, &K7Qmain::Timer1Tick);
+}
+
+void K7Qmain::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto item = [this](QMenu *menu, const QString &name, const QString &caption,
+                       const QKeySequence &key = QKeySequence()) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        return a;
+    };
+
+    QMenu *mnFile = bar->addMenu(QStringLiteral("ファイル(F)"));
+    mnFile->setObjectName(QStringLiteral("mnFile"));
+    mnOpen = item(mnFile, QStringLiteral("mnOpen"), QStringLiteral("開く(O)"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnFnew = item(mnFile, QStringLiteral("mnFnew"), QStringLiteral("新規"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnSave = item(mnFile, QStringLiteral("mnSave"), QStringLiteral("名前を付けて保存"));
+    mnEnd = item(mnFile, QStringLiteral("mnEnd"), QStringLiteral("終了"));
+    mnFile->addSeparator()->setObjectName(QStringLiteral("sep"));
+    for (int i = 1; i <= 5; ++i) {
+        mnrecent[i] = item(mnFile, QStringLiteral("mnrecent%1").arg(i), QStringLiteral("%1-").arg(i));
+        connect(mnrecent[i], &QAction::triggered, this, [this, i] { mnrecentClick(i); });
+    }
+    connect(mnOpen, &QAction::triggered, this, &K7Qmain::mnOpenClick);
+    connect(mnFnew, &QAction::triggered, this, &K7Qmain::mnFnewClick);
+    connect(mnSave, &QAction::triggered, this, &K7Qmain::mnSaveClick);
+    connect(mnEnd, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *mnuEdit = bar->addMenu(QStringLiteral("編集(&E)"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuEditCut = item(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuEditCopy = item(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("ｺﾋﾟｰ(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditPaste = item(mnuEdit, QStringLiteral("mnuEditPaste"), QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar1"));
+    mnuEditDSelectAll = item(mnuEdit, QStringLiteral("mnuEditDSelectAll"), QStringLiteral("すべて選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuEditUndo = item(mnuEdit, QStringLiteral("mnuEditUndo"), QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // Hidden and disabled for the whole run: Ctrl+Z belongs to the editor's own undo.
+    mnuEditUndo->setVisible(false);
+    mnuEditUndo->setEnabled(false);
+    mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar2"));
+    mnSerch = item(mnuEdit, QStringLiteral("mnSerch"), QStringLiteral("検索"));
+    // The editor handles the clipboard keys itself; the items act when chosen.
+    for (QAction *a : {mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditDSelectAll})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    connect(mnuEditCut, &QAction::triggered, this, [this] {
+        m_ctx.desktop->setClipboardText(srcBox->selText());
+        srcBox->replaceSel(QString());
+    });
+    connect(mnuEditCopy, &QAction::triggered, this, [this] { m_ctx.desktop->setClipboardText(srcBox->selText()); });
+    connect(mnuEditPaste, &QAction::triggered, this, [this] { srcBox->replaceSel(m_ctx.desktop->clipboardText()); });
+    connect(mnuEditDSelectAll, &QAction::triggered, this, [this] {
+        srcBox->setSelStart(0);
+        srcBox->setSelLength(srcBox->length());
+    });
+
+    QMenu *mnInsert = bar->addMenu(QStringLiteral("挿入"));
+    mnInsert->setObjectName(QStringLiteral("mnInsert"));
+    mnTable = item(mnInsert, QStringLiteral("mnTable"), QStringLiteral("表の挿入"), QKeySequence(Qt::Key_F7));
+    mnTxtBox = item(mnInsert, QStringLiteral("mnTxtBox"), QStringLiteral("囲み文章（枠線）"), QKeySequence(Qt::Key_F6));
+    mnColPic = item(mnInsert, QStringLiteral("mnColPic"), QStringLiteral("RGBカラーコード"), QKeySequence(Qt::Key_F4));
+    mnFont = item(mnInsert, QStringLiteral("mnFont"), QStringLiteral("文字の装飾"), QKeySequence(Qt::Key_F3));
+    tatefrm = item(mnInsert, QStringLiteral("tatefrm"), QStringLiteral("縦書き"), QKeySequence(Qt::Key_F2));
+
+    QMenu *view = bar->addMenu(QStringLiteral("表示"));
+    view->setObjectName(QStringLiteral("view"));
+    ShowV = item(view, QStringLiteral("ShowV"), QStringLiteral("上下に並べる"));
+    ShowH = item(view, QStringLiteral("ShowH"), QStringLiteral("左右に並べる"));
+    ShowZ = item(view, QStringLiteral("ShowZ"), QStringLiteral("重ねて表示"));
+    mncoldsp = item(view, QStringLiteral("mncoldsp"), QStringLiteral("色分け表示する "), QKeySequence(Qt::Key_F11));
+    connect(mncoldsp, &QAction::triggered, this, &K7Qmain::mncoldspClick);
+    QMenu *mnFontsize = view->addMenu(QStringLiteral("フォントサイズ"));
+    mnFontsize->setObjectName(QStringLiteral("mnFontsize"));
+    const char *sizes[] = {"8", "9", "11", "14"};
+    for (int i = 0; i < 4; ++i) {
+        mnFS[i] = item(mnFontsize, QStringLiteral("mnFS%1").arg(i), QString::fromLatin1(sizes[i]));
+        mnFS[i]->setCheckable(true);
+        connect(mnFS[i], &QAction::triggered, this, [this, i] { mnFSClick(i); });
+    }
+    mnFS[1]->setChecked(true);
+    mnSetting = item(view, QStringLiteral("mnSetting"), QStringLiteral("詳細設定"));
+
+    QMenu *doing = bar->addMenu(QStringLiteral("動作"));
+    doing->setObjectName(QStringLiteral("doing"));
+    drgmode = item(doing, QStringLiteral("drgmode"), QStringLiteral("選択テキストの移動"));
+    drgmode->setCheckable(true);
+    ATR = item(doing, QStringLiteral("ATR"), QStringLiteral("AutoPreView"));
+    ATR->setCheckable(true);
+    mnNs = item(doing, QStringLiteral("mnNs"), QStringLiteral("NetScape"));
+    mnNs->setCheckable(true);
+    mnNs->setEnabled(false);
+    mnDicedit = item(doing, QStringLiteral("mnDicedit"), QStringLiteral("支援辞書の編集"));
+    // The check marks change only through the click handlers below, which
+    // invert them themselves, as the menu items of the original platform do.
+    connect(drgmode, &QAction::triggered, this, [this] { drgmode->setChecked(!drgmode->isChecked()); drgmodeClick(); });
+    connect(ATR, &QAction::triggered, this, [this] { ATR->setChecked(!ATR->isChecked()); ATRClick(); });
+    connect(mnNs, &QAction::triggered, this, [this] { mnNs->setChecked(!mnNs->isChecked()); mnNsClick(); });
+    connect(mnDicedit, &QAction::triggered, this, &K7Qmain::mnDiceditClick);
+    QMenu *mnAsistm = doing->addMenu(QStringLiteral("入力支援モード"));
+    mnAsistm->setObjectName(QStringLiteral("mnAsistm"));
+    const QString modes[] = {QStringLiteral("無し"), QStringLiteral("辞書1(HTML3)"), QStringLiteral("辞書2( i-MODE)"),
+                             QStringLiteral("辞書3(J-Sky)"), QStringLiteral("辞書4"), QStringLiteral("辞書5")};
+    for (int i = 0; i < 6; ++i) {
+        mnAsist[i] = item(mnAsistm, QStringLiteral("mnAsist%1").arg(i), modes[i]);
+        mnAsist[i]->setCheckable(true);
+        connect(mnAsist[i], &QAction::triggered, this, [this, i] { mnAsistClick(i); });
+    }
+    mnAsist[1]->setChecked(true);
+
+    QMenu *mnHelp = bar->addMenu(QStringLiteral("ヘルプ"));
+    mnHelp->setObjectName(QStringLiteral("mnHelp"));
+    mnShelp = item(mnHelp, QStringLiteral("mnShelp"), QStringLiteral("ヘルプ(H)"), QKeySequence(Qt::Key_F1));
+    mnAbout = item(mnHelp, QStringLiteral("mnAbout"), QStringLiteral("バージョン情報(M)"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(mnShelp, &QAction::triggered, this, &K7Qmain::mnShelpClick);
+    connect(mnAbout, &QAction::triggered, this, &K7Qmain::mnAboutClick);
+
+    for (QAction *a : findChildren<QAction *>())
+        if (!a->isSeparator() && !a->objectName().isEmpty())
+            a->setToolTip(a->text());
+
+    wireSubsystems();
+}
+
+bool K7Qmain::Load()
+{
+    try {
+        loadPaletteStep();                                    // 1
+        navigatePreview(m_ctx.file(QStringLiteral("\\Title.htm"))); // 2
+        lookUpBrowserStep();                                  // 3
+        // 4: a stored mode outside 0..5 falls back to the default dictionary.
+        int mode = Vb::roundEven(Vb::Val(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("1"))));
+        if (mode < 0 || mode > 5)
+            mode = 1;
+        mnAsistClick(mode);
+        placeListform();                                      // 5
+        RestoreFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // 6
+        // 7
+        const bool drag = Vb::toBool(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QStringLiteral("True")), true);
+        drgmode->setChecked(drag);
+        srcBox->setDragMode(drag ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
+        srcBox->setBackColor(m_ctx.DisplayColors.back);       // 8
+        Srcboxstr = srcBox->text();                           // 9
+        for (int i = 1; i <= 5; ++i) {                        // 10
+            RecentFiles[i] = m_ctx.settings->get(QStringLiteral("recent"), QString::number(i), QString());
+            setRecentCaption(i);
+        }
+        EditFrg = 0;                                          // 11
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void K7Qmain::setRecentCaption(int i)
+{
+    mnrecent[i]->setText(QString::number(i) + QLatin1Char('-') + CompactPath(RecentFiles[i], 31));
+}
+
+int K7Qmain::assistMode() const
+{
+    int mode = 0;
+    for (int i = 0; i < 6; ++i)
+        if (mnAsist[i]->isChecked())
+            mode = i;
+    return mode;
+}
+
+void K7Qmain::layoutControls()
+{
+    QWidget *client = centralWidget();
+    if (!client)
+        return;
+    const int outerW = frameGeometry().width();
+    const int innerH = client->height();
+    srcBox->setGeometry(srcBox->x(), srcBox->y(), outerW - px(150), srcBox->height());
+    if (windowState() & Qt::WindowMinimized)
+        return;
+    Frame1->move(outerW - Frame1->width() - px(200), innerH - Frame1->height());
+    List1->move(0, innerH - List1->height());
+    srcBox->resize(srcBox->width(), std::max(0, Frame1->y() - srcBox->y() - py(30)));
+}
+
+void K7Qmain::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    layoutControls();
+}
+
+void K7Qmain::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        layoutControls();
+}
+
+bool K7Qmain::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        srcBox->setFocus();
+        break;
+    case QEvent::WindowDeactivate:
+        // A drop from outside is then handled by the program, not the control.
+        srcBox->setDropMode(SrcBox::Mode::Manual);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(e);
+}
+
+void K7Qmain::Command4Click()
+{
+    if (EditFrg == 0) {
+        close();
+        return;
+    }
+    switch (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNoCancel)) {
+    case Dialogs::Yes:
+        mnSaveClick();
+        if (EditFrg == 0)
+            close();
+        break;
+    case Dialogs::No:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void K7Qmain::closeEvent(QCloseEvent *e)
+{
+    Unload();
+    e->accept();
+}
+
+void K7Qmain::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    // 1: the preview copy goes with the program.
+    if (!RTFlabel->Tag.isEmpty() && QFileInfo(RTFlabel->Tag).isFile()) {
+        QCoreApplication::processEvents();
+        QFile::remove(RTFlabel->Tag);
+    }
+    const int mode = assistMode();                            // 2
+    SaveFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // 3
+    saveWindowPlacements();
+    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("font"), QString::number(srcBox->fontSize())); // 4
+    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"),
+                        drgmode->isChecked() ? QStringLiteral("True") : QStringLiteral("False")); // 5
+    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QString::number(mode)); // 6
+    m_ctx.settings->sync();
+    m_ctx.endProcess();                                       // 7
+}
+
+void K7Qmain::mnFSClick(int index)
+{
+    static const int sizes[] = {8, 9, 11, 14};
+    for (QAction *a : mnFS)
+        a->setChecked(false);
+    mnFS[index]->setChecked(true);
+    srcBox->setFontSize(sizes[index]);
+}
+
+void K7Qmain::drgmodeClick()
+{
+    srcBox->setDragMode(drgmode->isChecked() ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
+}
+
+void K7Qmain::ATRClick()
+{
+    if (ATR->isChecked())
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void K7Qmain::mnDiceditClick()
+{
+    // A missing or broken Lexmend simply does not start.
+    m_ctx.desktop->startProgram(m_ctx.file(QStringLiteral("\\Lexmend.exe")), {});
+}
+
+void K7Qmain::mnShelpClick()
+{
+    ShellOpen(m_ctx, this, m_ctx.file(QStringLiteral("\\QLhelp.htm")));
+}
+
+void K7Qmain::mnAboutClick()
+{
+    ShellOpen(m_ctx, this, m_ctx.file(QStringLiteral("\\title.htm")));
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The main window "Quillon Pad": the edit control, the bottom bar, the menu
+// bar, and the state of the open page.
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+class Context;
+class SrcBox;
+
+// A label that reports clicks (RTFlabel, image1, Label1 of the preview).
+class ClickLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    QString Tag;                       // the label's tag text
+signals:
+    void clicked();
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+};
+
+// A check box carrying a tag text (NS).
+class TagCheckBox : public QCheckBox
+{
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+    QString Tag;
+};
+
+class K7Qmain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit K7Qmain(Context &ctx);
+    ~K7Qmain() override;
+
+    // Runs the load step; false when a step failed (later steps skipped).
+    bool Load();
+    // Steps of the start routine after the window is shown: the tag list,
+    // the placement of the preview and font decoration windows.
+    void startupAfterShow();
+
+    Context &ctx() { return m_ctx; }
+
+    // --- window-level state ---
+    short EditFrg = 0;
+    QString Srcboxstr;
+    std::array<QString, 6> RecentFiles;
+    qint64 NsId = 0;
+
+    // --- controls ---
+    SrcBox *srcBox = nullptr;          // SrcBox
+    QFrame *Frame1 = nullptr;
+    QLabel *Label2 = nullptr;
+    ClickLabel *image1 = nullptr;
+    ClickLabel *RTFlabel = nullptr;
+    QPushButton *Command5 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QListWidget *List1 = nullptr;
+    QLabel *pic1 = nullptr;            // palette picture (colour picker installs its widget here)
+    TagCheckBox *NS = nullptr;
+    QPlainTextEdit *NewHtmlText = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    // --- menu items ---
+    QAction *mnOpen, *mnFnew, *mnSave, *mnEnd;
+    std::array<QAction *, 6> mnrecent{};     // 1..5 used
+    QAction *mnuEditCut, *mnuEditCopy, *mnuEditPaste, *mnuEditDSelectAll, *mnuEditUndo, *mnSerch;
+    QAction *mnTable, *mnTxtBox, *mnColPic, *mnFont, *tatefrm;
+    QAction *ShowV, *ShowH, *ShowZ, *mncoldsp, *mnSetting;
+    std::array<QAction *, 4> mnFS{};
+    QAction *drgmode, *ATR, *mnNs, *mnDicedit;
+    std::array<QAction *, 6> mnAsist{};
+    QAction *mnShelp, *mnAbout;
+
+    // --- public operations ---
+    void HtmFileOpen(const QString &path);
+    void setNrecent();
+    void RrloadWab();
+    // Writes the control's text + CR LF to path (safe write); false on failure.
+    bool WritePageFile(const QString &path, SrcBox *box, QString *error = nullptr);
+
+    // The assistance mode: index of the marked mnAsist entry (highest marked).
+    int assistMode() const;
+
+    // --- menu handlers reachable from tests and other windows ---
+    void mnAsistClick(int index);
+    void mnFSClick(int index);
+    void drgmodeClick();
+    void ATRClick();
+    void mnNsClick();
+    void Command4Click();
+    void Command2Click();      // overwrite save
+    void mnOpenClick();        // open dialog
+    void mnFnewClick();        // new page
+    void mnSaveClick();        // Save As
+    void mnrecentClick(int i);
+    void mncoldspClick();
+    void mnDiceditClick();
+    void mnShelpClick();
+    void mnAboutClick();
+    void SrcBoxChange();       // the Change event of SrcBox
+    void Timer1Tick();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void layoutControls();
+    void Unload();
+    void setRecentCaption(int i);
+    // Links to the subsystems built on the shell (K7Qwiring.cpp).
+    void wireSubsystems();
+    void loadPaletteStep();
+    void navigatePreview(const QString &path);
+    void lookUpBrowserStep();
+    void placeListform();
+    void srcValdt();
+    void writePreviewCopy(const QString &path);
+    void saveWindowPlacements();  // the preview and font decoration windows
+
+    void reportSaveFailure(const QString &path, const QString &reason);
+
+    Context &m_ctx;
+    bool m_unloaded = false;
+    QString m_dialogDir;          // the file dialog's initial directory
+    bool m_saving = false;        // an overwrite save is between its writes
+
+public:
+    // Outcome of the last write of the preview copy by RrloadWab.
+    struct PreviewWrite {
+        bool attempted = false;
+        bool ok = false;
+        QString error;
+        QByteArray bytes;
+    } m_lastPreviewWrite;
+    bool isSaving() const { return m_saving; }
+};

@@ -1,0 +1,98 @@
+#include "shell/K7Qmodule.h"
+
+#include "platform/Desktop.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
+#include "platform/Vb.h"
+#include "shell/Context.h"
+#include "shell/K7Qmain.h"
+
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+ColorNumber readColor(Context &ctx, const char *key, const char *def)
+{
+    const double v = Vb::Val(ctx.settings->get(QStringLiteral("color"), QString::fromLatin1(key), QString::fromLatin1(def)));
+    // Nearest 32-bit integer; anything outside the colour range is kept to
+    // its low three bytes, as a colour number has no top byte.
+    const long long n = std::llround(std::isfinite(v) ? v : 0.0);
+    return ColorNumber(quint32(n) & 0xFFFFFF);
+}
+
+double readNumber(Context &ctx, const QString &section, const char *key, const char *def)
+{
+    const double v = Vb::Val(ctx.settings->get(section, QString::fromLatin1(key), QString::fromLatin1(def)));
+    return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+void LoadDisplayColors(Context &ctx)
+{
+    auto &dc = ctx.DisplayColors;
+    dc.back = readColor(ctx, "back", "&HE4F7D4");
+    dc.str = readColor(ctx, "str", "&h500000");
+    dc.tag = readColor(ctx, "tag", "&HFF");
+    dc.kakko = readColor(ctx, "kakko", "&HFF0000");
+    dc.strfont = ctx.settings->get(QStringLiteral("color"), QStringLiteral("strfont"), QStringLiteral("MS UI Gothic"));
+    dc.tagfont = ctx.settings->get(QStringLiteral("color"), QStringLiteral("tagfont"), QStringLiteral("Courier New"));
+}
+
+void RestoreFormPlacement(Context &ctx, QWidget *w, const QString &name)
+{
+    if (!w)
+        return;
+    // Outer size: what the frame adds to the client area.
+    const QRect frame = w->frameGeometry();
+    const int extraW = frame.width() - w->width();
+    const int extraH = frame.height() - w->height();
+    const double width = readNumber(ctx, name, "width", "6030");
+    w->resize(std::max(0, Twips::toPxX(width) - extraW), w->height());
+    const double height = readNumber(ctx, name, "height", "8000");
+    w->resize(w->width(), std::max(0, Twips::toPxY(height) - extraH));
+    const double top = readNumber(ctx, name, "top", "100");
+    w->move(w->frameGeometry().x(), Twips::toPxY(top));
+    const double left = readNumber(ctx, name, "left", "100");
+    w->move(Twips::toPxX(left), w->frameGeometry().y());
+}
+
+void SaveFormPlacement(Context &ctx, QWidget *w, const QString &name)
+{
+    if (!w)
+        return;
+    const QRect g = w->frameGeometry();
+    ctx.settings->put(name, QStringLiteral("top"), QString::number(Twips::fromPxY(g.y())));
+    ctx.settings->put(name, QStringLiteral("left"), QString::number(Twips::fromPxX(g.x())));
+    ctx.settings->put(name, QStringLiteral("width"), QString::number(Twips::fromPxX(g.width())));
+    ctx.settings->put(name, QStringLiteral("height"), QString::number(Twips::fromPxY(g.height())));
+}
+
+void SaveFormPosition(Context &ctx, const QString &name, double topTwips, double leftTwips)
+{
+    ctx.settings->put(name, QStringLiteral("top"), QString::number(topTwips));
+    ctx.settings->put(name, QStringLiteral("left"), QString::number(leftTwips));
+}
+
+int ShellOpen(Context &ctx, QWidget *owner, const QString &path)
+{
+    return ctx.desktop->shellOpen(owner, path);
+}
+
+void Main(Context &ctx, const QString &commandLine)
+{
+    QString start = commandLine;                                   // 1
+    start.remove(QLatin1Char('"'));
+    LoadDisplayColors(ctx);                                        // 2
+    auto *main = new K7Qmain(ctx);                                 // 3
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    main->Load();
+    main->show();
+    main->startupAfterShow();                                      // 4, 5
+    if (start.isEmpty())                                           // 6
+        return;
+    if (!IsHtmlName(start))                                        // 7
+        return;
+    main->HtmFileOpen(start);                                      // 8
+}
