@@ -1,0 +1,217 @@
+// The main window: start-up from the command line, placement, layout, the
+// ways to close and the settings written by the closing step.
+#include "testsupport.h"
+
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+#include "platform/SrcBox.h"
+#include "platform/Twips.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+
+    K7Qmain *startMain(const QString &commandLine = QString())
+    {
+        Main(*env->ctx, commandLine);
+        K7Qmain *w = env->ctx->mainWindow;
+        return w;
+    }
+
+    double twipsW(int px) { return Twips::fromPxX(px); }
+    double twipsH(int px) { return Twips::fromPxY(px); }
+
+private slots:
+    void init() { env = std::make_unique<TestEnv>(); }
+    void cleanup()
+    {
+        delete env->ctx->mainWindow.data();
+        env.reset();
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("fileName");   // file created under the test folder ("" = none)
+        QTest::addColumn<QString>("commandLine"); // %1 = the folder
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("quoted path with blanks") << "My Pages/a.htm" << "\"%1/My Pages/a.htm\"" << true;
+        QTest::newRow("quotes inside the text") << "My Pages/b.htm" << "%1/My \"Pages\"/b.htm" << true;
+        QTest::newRow("blanks around, upper-case .HTML") << "c.HTML" << "  %1/c.HTML  " << true;
+        QTest::newRow(".txt name") << "d.txt" << "%1/d.txt" << false;
+        QTest::newRow("empty command line") << "" << "" << false;
+        QTest::newRow("missing page") << "" << "%1/none.htm" << false;
+    }
+    void commandLine()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, commandLine);
+        QFETCH(bool, opens);
+        const QString folder = env->path(QStringLiteral("pages"));
+        if (!fileName.isEmpty()) {
+            QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + fileName).absolutePath());
+            writeBytes(folder + QLatin1Char('/') + fileName, "<p>page</p>");
+        }
+        K7Qmain *w = startMain(commandLine.contains(QLatin1String("%1")) ? commandLine.arg(folder) : commandLine);
+        QVERIFY(w);
+        if (opens) {
+            QCOMPARE(w->srcBox->text(), QStringLiteral("<p>page</p>"));
+            QCOMPARE(w->RTFlabel->toolTip(), QFileInfo(folder + QLatin1Char('/') + fileName).absoluteFilePath());
+            QCOMPARE(w->EditFrg, short(0));
+        } else {
+            QCOMPARE(w->srcBox->text(), QString());
+            QCOMPARE(w->RTFlabel->Tag, QString());
+            QCOMPARE(w->RTFlabel->text(), QStringLiteral("Drop Htm File"));
+        }
+    }
+
+    void placementWithEmptyStore()
+    {
+        K7Qmain *w = startMain();
+        const QRect g = w->frameGeometry();
+        // 6030 twips wide is widened to the minimum of 8000.
+        QVERIFY2(qAbs(twipsW(g.width()) - 8000) <= 15, qPrintable(QString::number(twipsW(g.width()))));
+        QVERIFY(qAbs(twipsH(g.height()) - 8000) <= 15);
+        QVERIFY(qAbs(twipsW(g.x()) - 100) <= 15);
+        QVERIFY(qAbs(twipsH(g.y()) - 100) <= 15);
+        // The default colours reach the editor.
+        QCOMPARE(w->srcBox->backColor(), ColorNumber(0xE4F7D4));
+        QCOMPARE(env->ctx->DisplayColors.tag, ColorNumber(0xFF));
+        QCOMPARE(env->ctx->DisplayColors.str, ColorNumber(0x500000));
+        QCOMPARE(env->ctx->DisplayColors.kakko, ColorNumber(0xFF0000));
+    }
+
+    void garbageSettingsStillStart()
+    {
+        env->ctx->settings->put(QStringLiteral("K7Qmain"), QStringLiteral("width"), QStringLiteral("abc"));
+        env->ctx->settings->put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("9"));
+        env->ctx->settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QStringLiteral("maybe"));
+        env->ctx->settings->put(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("&HZZ"));
+        env->ctx->settings->put(QStringLiteral("recent"), QStringLiteral("1"), QStringLiteral("/no/such/page.htm"));
+        K7Qmain *w = startMain();
+        QVERIFY(w->isVisible());
+        QVERIFY(qAbs(twipsW(w->frameGeometry().width()) - 8000) <= 15);
+        QCOMPARE(w->srcBox->backColor(), ColorNumber(0));         // not a number: black
+        QCOMPARE(w->assistMode(), 1);                             // out of range: the default dictionary
+        QVERIFY(w->drgmode->isChecked());
+        QCOMPARE(w->mnrecent[1]->text(), QStringLiteral("1-/no/such/page.htm"));
+        QCOMPARE(w->mnrecent[2]->text(), QStringLiteral("2-"));
+        w->mnrecentClick(1);                                      // the page has gone: nothing happens
+        QCOMPARE(w->RTFlabel->Tag, QString());
+    }
+
+    void layoutKeepsBarAtBottomRight()
+    {
+        K7Qmain *w = startMain();
+        w->resize(Twips::toPxX(10000), Twips::toPxY(7000));
+        QTest::qWait(0);
+        QWidget *client = w->centralWidget();
+        QCOMPARE(w->Frame1->y() + w->Frame1->height(), client->height());
+        QCOMPARE(w->Frame1->x(), w->frameGeometry().width() - w->Frame1->width() - Twips::toPxX(200));
+        QCOMPARE(w->List1->y() + w->List1->height(), client->height());
+        QCOMPARE(w->srcBox->height(), w->Frame1->y() - Twips::toPxY(30));
+        QCOMPARE(w->srcBox->width(), w->frameGeometry().width() - Twips::toPxX(150));
+        // Below the minimum the window is held at 8000 x 2000 twips.
+        w->resize(Twips::toPxX(3000), Twips::toPxY(500));
+        QVERIFY(twipsW(w->width()) >= 8000 - 15);
+        QVERIFY(twipsH(w->height()) >= 2000 - 15);
+    }
+
+    void menusAndControlsAsListed()
+    {
+        K7Qmain *w = startMain();
+        QStringList menus;
+        for (QAction *a : w->menuBar()->actions())
+            menus << a->text();
+        QCOMPARE(menus, (QStringList{QStringLiteral("ファイル(F)"), QStringLiteral("編集(&E)"), QStringLiteral("挿入"),
+                                     QStringLiteral("表示"), QStringLiteral("動作"), QStringLiteral("ヘルプ")}));
+        QCOMPARE(w->mncoldsp->text(), QStringLiteral("色分け表示する "));
+        QCOMPARE(w->mncoldsp->shortcut(), QKeySequence(Qt::Key_F11));
+        QCOMPARE(w->mnTable->shortcut(), QKeySequence(Qt::Key_F7));
+        QVERIFY(w->mnFS[1]->isChecked());
+        QVERIFY(w->mnAsist[1]->isChecked());
+        QVERIFY(!w->mnuEditUndo->isVisible());
+        QVERIFY(!w->mnuEditUndo->isEnabled());
+        QCOMPARE(w->Command5->text(), QStringLiteral("見る(F5)"));
+        QCOMPARE(w->Command2->text(), QStringLiteral("上書保存"));
+        QCOMPARE(w->Command4->accessibleName(), QStringLiteral("終了"));
+        QCOMPARE(w->image1->toolTip(), QStringLiteral("Get RGB Color"));
+        QCOMPARE(w->List1->count(), 5);
+        QVERIFY(!w->pic1->isVisible());
+        QVERIFY(!w->NS->isVisible());
+    }
+
+    void closingStepWritesSettings()
+    {
+        const QString page = env->path(QStringLiteral("index.htm"));
+        writeBytes(page, "<p>x</p>");
+        K7Qmain *w = startMain(page);
+        const QString preview = env->path(QStringLiteral("vanttmpindex.htm"));
+        QVERIFY(QFile::exists(preview));
+        w->mnFSClick(3);
+        w->drgmode->trigger();                                    // unmark
+        w->mnAsistClick(4);
+        w->srcBox->replaceSel(QStringLiteral("modified"));
+        QCOMPARE(w->EditFrg, short(-1));
+        w->mnEnd->trigger();                                      // no question, even when modified
+        QVERIFY(env->ctx->dialogs->asked().isEmpty());
+        QVERIFY(env->ctx->ended);
+        QVERIFY(!QFile::exists(preview));
+        QCOMPARE(readBytes(page), QByteArray("<p>x</p>"));       // nothing saved
+        auto next = env->makeContext();
+        QCOMPARE(next->settings->get(QStringLiteral("K7Qmain"), QStringLiteral("font"), QString()), QStringLiteral("14"));
+        QCOMPARE(next->settings->get(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QString()), QStringLiteral("False"));
+        QCOMPARE(next->settings->get(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QString()), QStringLiteral("4"));
+        QVERIFY(!next->settings->get(QStringLiteral("K7Qmain"), QStringLiteral("width"), QString()).isEmpty());
+        QVERIFY(!next->settings->get(QStringLiteral("k7qmain"), QStringLiteral("TOP"), QString()).isEmpty());
+    }
+
+    void exitButtonAsksWhenModified_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("unmodified: closes at once") << false << QList<int>{} << true;
+        QTest::newRow("No: closes") << true << QList<int>{Dialogs::No} << true;
+        QTest::newRow("Cancel: stays") << true << QList<int>{Dialogs::Cancel} << false;
+        QTest::newRow("Yes, Save As cancelled: stays") << true << QList<int>{Dialogs::Yes} << false;
+    }
+    void exitButtonAsksWhenModified()
+    {
+        QFETCH(bool, modified);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, closes);
+        const QString page = env->path(QStringLiteral("p.htm"));
+        writeBytes(page, "<p>x</p>");
+        K7Qmain *w = startMain(page);
+        if (modified)
+            w->srcBox->replaceSel(QStringLiteral("y"));
+        for (int a : answers)
+            env->ctx->dialogs->queueAnswer(a);
+        if (answers.contains(Dialogs::Yes))
+            env->ctx->dialogs->queuePath(QString());             // the Save As dialog is cancelled
+        QTest::mouseClick(w->Command4, Qt::LeftButton);
+        QCOMPARE(env->ctx->ended, closes);
+        if (modified)
+            QCOMPARE(env->ctx->dialogs->asked().value(0), QStringLiteral("変更を保存しますか。"));
+    }
+
+    void lexmendMissingDoesNothing()
+    {
+        K7Qmain *w = startMain();
+        QFile::remove(env->ctx->file(QStringLiteral("\\Lexmend.exe")));
+        w->mnDicedit->trigger();                                  // no crash, no message
+        QVERIFY(env->ctx->dialogs->asked().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_gui_mainwindow.moc"

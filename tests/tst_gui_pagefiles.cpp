@@ -1,0 +1,281 @@
+// Pages on disk: open, the preview copy, the recent list, Save As, overwrite
+// save with its backup, new pages, the modified flag, and saves that fail.
+#include "testsupport.h"
+
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+#include "platform/SrcBox.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <unistd.h>
+
+namespace {
+
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+class TestPageFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    K7Qmain *w = nullptr;
+    QStringList mounts;
+
+    QString page(const QString &name, const QByteArray &bytes)
+    {
+        const QString p = env->path(name);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        writeBytes(p, bytes);
+        return p;
+    }
+
+    // A small tmpfs (or a read-only bind mount) for fault rows; empty when
+    // mounting is not allowed here.
+    QString mountTmpfs(const QString &sizeOpt)
+    {
+        const QString dir = env->path(QStringLiteral("fs%1").arg(mounts.size()));
+        QDir().mkpath(dir);
+        if (!run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), sizeOpt, QStringLiteral("tmpfs"), dir}))
+            return QString();
+        mounts << dir;
+        return dir;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        LoadDisplayColors(*env->ctx);
+        w = new K7Qmain(*env->ctx);
+        w->Load();
+        w->show();
+    }
+    void cleanup()
+    {
+        delete w;
+        w = nullptr;
+        for (const QString &m : mounts)
+            run(QStringLiteral("umount"), {QStringLiteral("-l"), m});
+        mounts.clear();
+        env.reset();
+    }
+
+    void openMakesPreviewCopyAndRecentEntry()
+    {
+        const QByteArray bytes("<html>\r\n<p>\x82\xa0\x82\xa2</p>\r\n</html>");   // あい
+        const QString p = page(QStringLiteral("web/index.htm"), bytes);
+        w->HtmFileOpen(p);
+        const QString preview = env->path(QStringLiteral("web/vanttmpindex.htm"));
+        QCOMPARE(readBytes(preview), bytes);
+        QCOMPARE(w->RTFlabel->text(), QStringLiteral("index.htm"));
+        QCOMPARE(w->RTFlabel->toolTip(), p);
+        QCOMPARE(w->RTFlabel->Tag, preview);
+        QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(bytes.size()));
+        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(env->ctx->settings->get(QStringLiteral("recent"), QStringLiteral("1"), QString()), p);
+        QCOMPARE(w->srcBox->text(), QStringLiteral("<html>\r\n<p>あい</p>\r\n</html>"));
+        // Opening another page removes the first page's preview copy.
+        const QString q = page(QStringLiteral("web/other.htm"), "x");
+        w->HtmFileOpen(q);
+        QVERIFY(!QFile::exists(preview));
+    }
+
+    void recentList()
+    {
+        QStringList p;
+        for (int i = 1; i <= 5; ++i)
+            p << page(QStringLiteral("P%1.htm").arg(i), "x");
+        for (const QString &x : p)
+            w->HtmFileOpen(x);
+        w->HtmFileOpen(p[3]);
+        const QStringList expected{p[3], p[4], p[3], p[2], p[1]};
+        for (int i = 1; i <= 5; ++i) {
+            QCOMPARE(w->RecentFiles[i], expected[i - 1]);
+            QCOMPARE(env->ctx->settings->get(QStringLiteral("recent"), QString::number(i), QString()), expected[i - 1]);
+            QVERIFY(w->mnrecent[i]->text().startsWith(QStringLiteral("%1-").arg(i)));
+        }
+        // The page already first: nothing moves.
+        w->HtmFileOpen(p[3]);
+        QCOMPARE(w->RecentFiles[2], p[4]);
+    }
+
+    void smallPagesAreColouredOnOpening_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("5999 bytes") << 5999 << true;
+        QTest::newRow("6000 bytes") << 6000 << false;
+    }
+    void smallPagesAreColouredOnOpening()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, coloured);
+        QByteArray bytes("<b>x</b>");
+        bytes += QByteArray(size - bytes.size(), 'a');
+        w->HtmFileOpen(page(QStringLiteral("c.htm"), bytes));
+        QCOMPARE(w->srcBox->colorAt(0) == env->ctx->DisplayColors.tag, coloured);
+        QCOMPARE(w->srcBox->colorAt(3), env->ctx->DisplayColors.str);
+    }
+
+    void saveAsOntoExistingFile()
+    {
+        const QString p = page(QStringLiteral("a.htm"), "<p>a</p>");
+        const QString target = page(QStringLiteral("b.htm"), "old");
+        w->HtmFileOpen(p);
+        w->srcBox->replaceSel(QStringLiteral("new "));
+        env->ctx->dialogs->queuePath(target);
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->mnSaveClick();
+        QCOMPARE(env->ctx->dialogs->asked().value(1), QStringLiteral("同名ファイルがあります。上書きしますか？"));
+        QCOMPARE(readBytes(target), QByteArray("new <p>a</p>\r\n"));
+        QCOMPARE(w->RTFlabel->toolTip(), target);
+        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(readBytes(p), QByteArray("<p>a</p>"));
+    }
+
+    void overwriteSaveKeepsBackup()
+    {
+        const QString p = page(QStringLiteral("index.htm"), "v1");
+        w->HtmFileOpen(p);
+        w->srcBox->setText(QStringLiteral("v2"));
+        QCOMPARE(w->EditFrg, short(-1));
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QCOMPARE(readBytes(p), QByteArray("v2\r\n"));
+        QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTindex.htm"))), QByteArray("v1"));
+        QCOMPARE(w->EditFrg, short(0));
+        w->srcBox->setText(QStringLiteral("v3"));
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QCOMPARE(readBytes(p), QByteArray("v3\r\n"));
+        QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTindex.htm"))), QByteArray("v2\r\n"));
+        // No: nothing is written.
+        w->srcBox->setText(QStringLiteral("v4"));
+        env->ctx->dialogs->queueAnswer(Dialogs::No);
+        w->Command2Click();
+        QCOMPARE(readBytes(p), QByteArray("v3\r\n"));
+        QCOMPARE(w->EditFrg, short(-1));
+    }
+
+    void eachSaveAddsOneLineEnd()
+    {
+        const QString p = page(QStringLiteral("grow.htm"), "abc");
+        for (int i = 1; i <= 2; ++i) {
+            w->HtmFileOpen(p);
+            env->ctx->dialogs->queuePath(p);
+            env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+            w->mnSaveClick();
+        }
+        QCOMPARE(readBytes(p), QByteArray("abc\r\n\r\n"));
+    }
+
+    void undecodableBytesAndForeignCharactersSurvive()
+    {
+        // 0x81 0x3C is no Shift_JIS pair, 0x85 0x40 is unassigned, 0xFF a lone byte.
+        const QByteArray bytes("<p>\x81<\x85\x40\xff</p>", 12);
+        const QString p = page(QStringLiteral("raw.htm"), bytes);
+        w->HtmFileOpen(p);
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QCOMPARE(readBytes(p), bytes + "\r\n");
+        w->srcBox->setSelStart(0);
+        w->srcBox->replaceSel(QStringLiteral("😀é"));
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QCOMPARE(readBytes(p), QByteArray("&#128512;&#233;") + bytes + "\r\n");
+    }
+
+    void newPagesFromTemplate()
+    {
+        const QString folder = env->ctx->file(QStringLiteral("\\HtmNew"));
+        QDir().mkpath(folder);
+        writeBytes(folder + QStringLiteral("/1NewHtm.Htm"), "x");
+        w->mnFnewClick();
+        const QString created = folder + QStringLiteral("/0NewHtm.Htm");
+        const QByteArray tmpl = readBytes(env->ctx->file(QStringLiteral("\\Template.dat")));
+        QVERIFY(!tmpl.isEmpty());
+        QCOMPARE(readBytes(created), tmpl + "\r\n");
+        QCOMPARE(w->RTFlabel->toolTip(), created);
+        QCOMPARE(w->srcBox->selStart(), 20);
+        QCOMPARE(w->srcBox->colorAt(0), env->ctx->DisplayColors.tag);
+        // Without a template the built-in text is used, in the next free name.
+        QFile::remove(env->ctx->file(QStringLiteral("\\Template.dat")));
+        w->mnFnewClick();
+        const QByteArray builtIn = readBytes(folder + QStringLiteral("/2NewHtm.Htm"));
+        QVERIFY(builtIn.startsWith("<html>\r\n<head>\r\n   <meta http-equiv=\"Content-Type\""));
+        QVERIFY(builtIn.endsWith("</html>\r\n\r\n"));
+    }
+
+    void typingWithoutPage_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes: a new page") << int(Dialogs::Yes);
+        QTest::newRow("No: the text is cleared") << int(Dialogs::No);
+    }
+    void typingWithoutPage()
+    {
+        QFETCH(int, answer);
+        env->ctx->dialogs->queueAnswer(answer);
+        w->srcBox->setFocus();
+        QTest::keyClick(w->srcBox, Qt::Key_Q);
+        QCOMPARE(env->ctx->dialogs->asked().value(0), QStringLiteral("Create newfile?"));
+        if (answer == Dialogs::Yes) {
+            QVERIFY(w->RTFlabel->toolTip().endsWith(QStringLiteral("/HtmNew/0NewHtm.Htm")));
+            QVERIFY(!w->srcBox->text().contains(QLatin1Char('q')));
+            QCOMPARE(w->EditFrg, short(-1));
+        } else {
+            QCOMPARE(w->srcBox->text(), QString());
+            QCOMPARE(w->RTFlabel->Tag, QString());
+        }
+    }
+
+    void failedOverwriteSaveKeepsPageAndBackup_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("disk full during the preview copy") << "full";
+        QTest::newRow("read-only folder") << "readonly";
+    }
+    void failedOverwriteSaveKeepsPageAndBackup()
+    {
+        QFETCH(QString, fault);
+        if (geteuid() != 0)
+            QSKIP("needs root to mount a small tmpfs");
+        const QString dir = mountTmpfs(QStringLiteral("size=64k"));
+        if (dir.isEmpty())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QString p = dir + QStringLiteral("/index.htm");
+        writeBytes(p, "old page");
+        writeBytes(dir + QStringLiteral("/BkVANTindex.htm"), "old backup");
+        w->HtmFileOpen(p);
+        if (fault == QLatin1String("full")) {
+            w->srcBox->setText(QString(200 * 1024, QLatin1Char('x')));   // larger than the disk
+        } else {
+            w->srcBox->setText(QStringLiteral("new page"));
+            QVERIFY(run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir}));
+        }
+        env->ctx->dialogs->clearAsked();
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        env->ctx->dialogs->queueAnswer(Dialogs::Ok);
+        w->Command2Click();
+        QCOMPARE(readBytes(p), QByteArray("old page"));
+        QCOMPARE(readBytes(dir + QStringLiteral("/BkVANTindex.htm")), QByteArray("old backup"));
+        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(env->ctx->dialogs->asked().size(), 2);
+        QVERIFY(env->ctx->dialogs->asked().at(1).startsWith(QStringLiteral("ページを保存できませんでした。")));
+    }
+};
+
+QTEST_MAIN(TestPageFiles)
+#include "tst_gui_pagefiles.moc"
