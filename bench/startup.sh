@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Cold start of Quillon to the main window shown, and peak memory of all its
+# processes together, with a page open. Needs a display (run under xvfb-run).
+#   bash bench/startup.sh [page] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PAGE=${1:-samples/index.htm}
+RUNS=${2:-5}
+BIN=build/program/Quillon
+export QTWEBENGINE_DISABLE_SANDBOX=1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$PAGE" "$work/page.htm"
+export XDG_CONFIG_HOME="$work/config"
+times=()
+for i in $(seq "$RUNS"); do
+  start=$(date +%s.%N)
+  "$BIN" "$work/page.htm" & pid=$!
+  # The main window is shown when xdotool can see it.
+  until xdotool search --onlyvisible --name "^Quillon Pad$" >/dev/null 2>&1; do sleep 0.02; done
+  end=$(date +%s.%N)
+  times+=("$(echo "$end - $start" | bc)")
+  sleep 3   # let the preview finish loading before measuring memory
+  # Resident memory of Quillon and all its child processes (the browser engine).
+  rss=$(ps -o rss= --ppid "$pid" -p "$pid" | awk '{s+=$1} END {print s}')
+  for c in $(pgrep -P "$pid"); do
+    rss=$((rss + $(ps -o rss= --ppid "$c" | awk '{s+=$1} END {print s+0}')))
+  done
+  echo "run $i: shown after ${times[-1]} s, memory of all processes ${rss} KiB"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+done
+printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print "median start-up: " a[int((NR+1)/2)] " s"}'
