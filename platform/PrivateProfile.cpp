@@ -248,6 +248,17 @@ bool Document::setString(const QString &section, const QString &key, const QStri
     return true;
 }
 
+QStringList Document::sectionNames() const
+{
+    QStringList names;
+    for (const Section &s : m_sections) {
+        QByteArray name;
+        headerName(trimBytes(s.header.text), &name);
+        names.append(Codec::decode(name));
+    }
+    return names;
+}
+
 QByteArray Document::bytes() const
 {
     QByteArray out;

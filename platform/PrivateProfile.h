@@ -48,6 +48,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace PrivateProfile {
 
@@ -70,6 +71,8 @@ public:
     bool setString(const QString &section, const QString &key, const QString &value);
 
     bool hasSection(const QString &section) const;
+    // Names of the sections in file order, duplicates included.
+    QStringList sectionNames() const;
     QByteArray bytes() const;
 
 private:

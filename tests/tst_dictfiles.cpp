@@ -1,4 +1,6 @@
 #include "assist/DictFiles.h"
+#include "platform/Codec.h"
+#include "platform/PrivateProfile.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -42,6 +44,8 @@ private slots:
     void convertedFilesStayReadable();
     void failedWritesLeaveFiles();
     void garbageNeverCrashes();
+    void shippedDictionaries_data();
+    void shippedDictionaries();
 
 private:
     TestEnv env;
@@ -441,6 +445,83 @@ void TestDictFiles::garbageNeverCrashes()
     QCOMPARE(l.mid(0, 3), (QStringList{"a", "b", "no ent"}));
     writeBytes(f, B("[A]\r\nmem=999999999999\r\n1=a\r\n"));
     QCOMPARE(DictFiles::readSectionCount(QStringLiteral("A"), f, Reader::Lexmend), DictFiles::MaxEntries);
+}
+
+void TestDictFiles::shippedDictionaries_data()
+{
+    QTest::addColumn<int>("mode");
+    for (int n = 1; n <= 5; ++n)
+        QTest::addRow("dictionary %d", n) << n;
+}
+
+// The dictionaries we ship: clean Shift_JIS with CR LF, name lists that
+// match the sections, counts that match the keys, sections that belong to
+// entries of the file they hang from.
+void TestDictFiles::shippedDictionaries()
+{
+    QFETCH(int, mode);
+    const QString folder = env.programFolder;
+    const QString files[3] = {DictFiles::tagFile(folder, mode), DictFiles::attributeFile(folder, mode),
+                              DictFiles::valueFile(folder, mode)};
+    for (const QString &f : files) {
+        const QByteArray bytes = readBytes(f);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(f));
+        QVERIFY2(bytes.endsWith("\r\n"), qPrintable(f));
+        QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QCOMPARE(Codec::encode(Codec::decode(bytes)), bytes);
+    }
+
+    const QStringList tags = DictFiles::readTagList(files[0]);
+    QVERIFY(tags.size() >= 5);
+    QCOMPARE(QSet<QString>(tags.begin(), tags.end()).size(), tags.size());
+    for (const QString &t : tags) {
+        QVERIFY2(!t.trimmed().isEmpty(), "no empty tag entries");
+        QVERIFY2(t.count(u'*') <= 1, qPrintable(t));
+    }
+
+    QSet<QString> attributeNames;   // bare attribute entries, folded
+    for (int which = 1; which <= 2; ++which) {
+        const QString &f = files[which];
+        QByteArray bytes;
+        QVERIFY(PrivateProfile::readFile(f, &bytes));
+        const PrivateProfile::Document doc(bytes);
+        QStringList sections = doc.sectionNames();
+        QCOMPARE(sections.value(0), QStringLiteral("main"));
+        // HTML's <main> keeps its list in the section of the name list.
+        if (!doc.lookup(QStringLiteral("main"), QStringLiteral("mem"), nullptr))
+            sections.removeFirst();
+        const QString names = doc.getString(QStringLiteral("main"), QStringLiteral("propsstr"), QString(), 1 << 20);
+        QVERIFY(names.startsWith(u'.'));
+        QStringList listed = names.mid(1).split(u'.');
+        QStringList present = sections;
+        listed.sort();
+        present.sort();
+        QCOMPARE(listed, present);
+        if (which == 2) {
+            // Quillon sees no more than 255 bytes of it.
+            QVERIFY(Codec::encodedLength(names) <= 255);
+            QCOMPARE(DictFiles::readNameList(f, Reader::Quillon), names);
+        }
+        for (const QString &sec : sections) {
+            const int count = DictFiles::readSectionCount(sec, f, Reader::Quillon);
+            QVERIFY2(count > 0, qPrintable(sec));
+            QCOMPARE(doc.getString(sec, QStringLiteral("mem"), QString()), QString::number(count));
+            const QStringList entries = DictFiles::readSectionList(sec, f, Reader::Quillon);
+            QVERIFY2(!entries.contains(QStringLiteral("no ent")), qPrintable(sec));
+            QVERIFY2(!doc.lookup(sec, QString::number(count + 1), nullptr), qPrintable(sec));
+            for (const QString &e : entries) {
+                QVERIFY2(!e.isEmpty() && e.count(u'*') <= 1, qPrintable(sec + u':' + e));
+                if (which == 1 && !e.contains(u'='))
+                    attributeNames.insert(e.toCaseFolded());
+            }
+            if (which == 1)
+                QVERIFY2(tags.contains(sec), qPrintable(sec + QStringLiteral(" is no tag entry")));
+            else
+                QVERIFY2(attributeNames.contains(sec.toCaseFolded()),
+                         qPrintable(sec + QStringLiteral(" is offered by no attribute entry")));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDictFiles)
