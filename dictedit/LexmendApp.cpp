@@ -1,14 +1,15 @@
 #include "dictedit/LexmendApp.h"
 
+#include "dictedit/Form1.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int runLexmend(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QWidget w;
-    w.setWindowTitle(QStringLiteral("TAG支援データ修正"));
-    w.resize(512, 327);
-    w.show();
+    QApplication::setApplicationName(QStringLiteral("Lexmend"));
+    // The dictionaries live beside the executable.
+    Form1 form(QCoreApplication::applicationDirPath());
+    form.show();
     return app.exec();
 }
