@@ -14,9 +14,26 @@
 // - changed() is emitted once per edit; a formatting batch emits nothing.
 // - Key events carry Windows key codes (Backspace 8, Enter 13, Escape 27,
 //   Space 32, F1 112 .. F12 123) and the shift state (1 Shift, 2 Ctrl, 4 Alt).
+//   onKeyPress sees every typed character before it goes in (Enter 13,
+//   Backspace 8, Tab 9, Escape 27, printable characters; not Ctrl shortcuts).
+//   Text committed by an input method goes in as typed text; onKeyPress is
+//   called for its characters except the ASCII pop-up triggers "<", ">",
+//   " ", "=", which go in as they are.
+// - The control's font name (setFontName) is the family of the text typed
+//   next and the family that fontName() reports; text that carries its own
+//   family keeps it. Changing it never re-lays out the page, because the
+//   typing rule sets it on every keystroke. setFontSize scales all text.
+// - Mouse callbacks: button 1 left, 2 right, 4 middle (press and release: the
+//   button concerned; move: the buttons held); x, y in pixels relative to the
+//   text area.
+// - Drops in manual mode go to onDrop and the control reports a copy, so no
+//   source deletes what it dragged. A drop that carries local files is a
+//   file drop (files filled, text empty); otherwise text if offered.
 #include "platform/Color.h"
 
 #include <QPlainTextEdit>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QStringList>
 #include <functional>
 
@@ -53,6 +70,10 @@ public:
 
     // Formats [start, start+length) in one call (colouring passes).
     void formatRange(int start, int length, ColorNumber color, const QString &family);
+    // Groups formatting calls: one undo step, one layout update, repaint
+    // suspended, no changed(). Nests; pair every begin with an end.
+    void beginFormatBatch();
+    void endFormatBatch();
     // Colour and font family of the character at pos (tests and checks).
     ColorNumber colorAt(int pos) const;
     QString fontNameAt(int pos) const;
@@ -74,7 +95,14 @@ public:
     void spanSelect(const QString &set);
 
     // Replaces the content with the file's bytes decoded by the codec.
+    // False (content unchanged) when the file cannot be read.
     bool loadFile(const QString &path);
+
+    // Embedded objects: only plain text comes in, so there are none.
+    int objectCount() const { return 0; }
+
+    // True while an input method is composing (pop-ups should not open).
+    bool isComposing() const { return m_composing; }
 
     // Caret rectangle in pixels, client coordinates of the control.
     QRect caretRectPx() const;
@@ -103,7 +131,40 @@ public:
 signals:
     void changed();
 
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
+
 private:
+    friend class SrcBoxEditGuard;
+    // CR LF position <-> document position (one separator per break).
+    int toDoc(int crlfPos) const;
+    int toCrlf(int docPos) const;
+    void insertPlain(QTextCursor &c, const QString &text);
+    QTextCharFormat insertionFormat(const QTextCursor &c) const;
+    void onContentsChange(int from, int removed, int added);
+
     Mode m_dragMode = Mode::Automatic;
     Mode m_dropMode = Mode::Manual;
+    QString m_fontName;
+    ColorNumber m_backColor = 0xFFFFFF;
+    int m_formatDepth = 0;      // inside our own formatting: no changed()
+    int m_editDepth = 0;        // inside our own edit: one changed() at the end
+    bool m_editChanged = false;
+    int m_batchDepth = 0;
+    QTextCursor m_batchCursor;
+    bool m_composing = false;
 };

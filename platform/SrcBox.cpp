@@ -1,0 +1,864 @@
+#include "platform/SrcBox.h"
+
+#include "platform/Codec.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+
+// Our own formatting must not look like an edit to the owners.
+class SrcBoxFormatGuard
+{
+public:
+    explicit SrcBoxFormatGuard(int &depth) : m_depth(depth) { ++m_depth; }
+    ~SrcBoxFormatGuard() { --m_depth; }
+
+private:
+    int &m_depth;
+};
+
+// One changed() for one operation of ours, however many document changes it
+// takes (setText clears and inserts, replaceSel removes and inserts).
+class SrcBoxEditGuard
+{
+public:
+    explicit SrcBoxEditGuard(SrcBox *box) : m_box(box) { ++m_box->m_editDepth; }
+    ~SrcBoxEditGuard()
+    {
+        if (--m_box->m_editDepth == 0 && m_box->m_editChanged) {
+            m_box->m_editChanged = false;
+            emit m_box->changed();
+        }
+    }
+
+private:
+    SrcBox *m_box;
+};
+
+namespace {
+
+const QChar kSep = QChar::ParagraphSeparator;
+
+// Every break form becomes the document's one separator.
+QString normalizeBreaks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\r') {
+            out += u'\n';
+            if (i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (ch == kSep) {
+            out += u'\n';
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QString sepToCrlf(QString s)
+{
+    if (s.contains(kSep))
+        s.replace(kSep, QStringLiteral("\r\n"));
+    return s;
+}
+
+int shiftState(Qt::KeyboardModifiers m)
+{
+    int s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= SrcBox::ShiftMask;
+    if (m & Qt::ControlModifier)
+        s |= SrcBox::CtrlMask;
+    if (m & Qt::AltModifier)
+        s |= SrcBox::AltMask;
+    return s;
+}
+
+int buttonMask(Qt::MouseButtons b)
+{
+    int m = 0;
+    if (b & Qt::LeftButton)
+        m |= 1;
+    if (b & Qt::RightButton)
+        m |= 2;
+    if (b & Qt::MiddleButton)
+        m |= 4;
+    return m;
+}
+
+// Windows virtual-key code of a Qt key (US layout positions for symbols).
+int winKeyCode(const QKeyEvent *e)
+{
+    const int k = e->key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    if (e->modifiers() & Qt::KeypadModifier) {
+        if (k >= Qt::Key_0 && k <= Qt::Key_9)
+            return 96 + (k - Qt::Key_0);
+        switch (k) {
+        case Qt::Key_Asterisk: return 106;
+        case Qt::Key_Plus: return 107;
+        case Qt::Key_Minus: return 109;
+        case Qt::Key_Period: return 110;
+        case Qt::Key_Slash: return 111;
+        default: break;
+        }
+    }
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
+        return k;   // Qt uses the ASCII codes, as Windows does
+    switch (k) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Clear: return 12;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Kana_Shift: case Qt::Key_Hiragana_Katakana: return 21;
+    case Qt::Key_Kanji: return 25;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Henkan: return 28;
+    case Qt::Key_Muhenkan: return 29;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Print: return 44;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Meta: return 91;
+    case Qt::Key_Menu: return 93;
+    case Qt::Key_NumLock: return 144;
+    case Qt::Key_ScrollLock: return 145;
+    case Qt::Key_Exclam: return 49;
+    case Qt::Key_At: return 50;
+    case Qt::Key_NumberSign: return 51;
+    case Qt::Key_Dollar: return 52;
+    case Qt::Key_Percent: return 53;
+    case Qt::Key_AsciiCircum: return 54;
+    case Qt::Key_Ampersand: return 55;
+    case Qt::Key_Asterisk: return 56;
+    case Qt::Key_ParenLeft: return 57;
+    case Qt::Key_ParenRight: return 48;
+    case Qt::Key_Semicolon: case Qt::Key_Colon: return 186;
+    case Qt::Key_Equal: case Qt::Key_Plus: return 187;
+    case Qt::Key_Comma: case Qt::Key_Less: return 188;
+    case Qt::Key_Minus: case Qt::Key_Underscore: return 189;
+    case Qt::Key_Period: case Qt::Key_Greater: return 190;
+    case Qt::Key_Slash: case Qt::Key_Question: return 191;
+    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_Backslash: case Qt::Key_Bar: return 220;
+    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 221;
+    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 222;
+    case Qt::Key_yen: return 220;
+    default: return 0;
+    }
+}
+
+// The character a key press types, or -1 for keys that type nothing
+// (navigation, Ctrl shortcuts).
+int typedChar(const QKeyEvent *e)
+{
+    const bool ctrl = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return ctrl ? -1 : 13;
+    case Qt::Key_Backspace:
+        return ctrl ? -1 : 8;
+    case Qt::Key_Tab:
+        return ctrl ? -1 : 9;
+    case Qt::Key_Escape:
+        return 27;
+    default:
+        break;
+    }
+    const QString t = e->text();
+    if (t.isEmpty())
+        return -1;
+    const char32_t u = t.toUcs4().value(0);
+    if (u < 0x20 || u == 0x7F)
+        return -1;
+    return int(u);
+}
+
+bool isPopupTrigger(char32_t u)
+{
+    return u == U'<' || u == U'>' || u == U' ' || u == U'=';
+}
+
+QTextCharFormat runFormat(ColorNumber color, const QString &family)
+{
+    QTextCharFormat f;
+    f.setForeground(QBrush(toQColor(color)));
+    f.setFontFamilies(QStringList{family});
+    return f;
+}
+
+} // namespace
+
+SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
+{
+    m_fontName = font().family();
+    connect(document(), &QTextDocument::contentsChange, this, &SrcBox::onContentsChange);
+    setBackColor(m_backColor);
+}
+
+void SrcBox::onContentsChange(int, int removed, int added)
+{
+    if (m_formatDepth > 0 || (removed == 0 && added == 0))
+        return;
+    if (m_editDepth > 0) {
+        m_editChanged = true;
+        return;
+    }
+    emit changed();
+}
+
+// --- positions ---
+
+int SrcBox::toCrlf(int docPos) const
+{
+    const QTextDocument *doc = document();
+    docPos = std::clamp(docPos, 0, doc->characterCount() - 1);
+    return docPos + doc->findBlock(docPos).blockNumber();
+}
+
+int SrcBox::toDoc(int crlfPos) const
+{
+    const QTextDocument *doc = document();
+    if (crlfPos <= 0)
+        return 0;
+    // Block b starts at CR LF position b.position() + b.blockNumber(); find
+    // the last block that starts at or before crlfPos.
+    int lo = 0, hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        const QTextBlock b = doc->findBlockByNumber(mid);
+        if (b.position() + mid <= crlfPos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock b = doc->findBlockByNumber(lo);
+    const int offset = crlfPos - (b.position() + lo);
+    const int len = b.length() - 1;
+    if (offset <= len)
+        return b.position() + offset;
+    // Between CR and LF (or past the end): after the pair.
+    const QTextBlock next = b.next();
+    return next.isValid() ? next.position() : b.position() + len;
+}
+
+// --- text ---
+
+QString SrcBox::text() const
+{
+    return sepToCrlf(document()->toRawText());
+}
+
+void SrcBox::setText(const QString &text)
+{
+    SrcBoxEditGuard edit(this);
+    QTextDocument *doc = document();
+    const QTextCharFormat fmt = currentCharFormat();
+    // Writing replaces everything: the history of the old text goes with it.
+    doc->setUndoRedoEnabled(false);
+    QTextCursor c(doc);
+    c.select(QTextCursor::Document);
+    c.insertText(normalizeBreaks(text), fmt);
+    doc->setUndoRedoEnabled(true);
+    QTextCursor home(doc);
+    home.setCharFormat(fmt);
+    setTextCursor(home);
+    m_editChanged = true;
+}
+
+int SrcBox::length() const
+{
+    const QTextDocument *doc = document();
+    return doc->characterCount() - 1 + doc->blockCount() - 1;
+}
+
+QString SrcBox::textBefore(int pos, int maxChars) const
+{
+    if (maxChars <= 0)
+        return QString();
+    const int end = toDoc(pos);
+    // Each document character is at least one CR LF character, so maxChars
+    // document characters always cover maxChars CR LF characters.
+    QTextCursor c(document());
+    c.setPosition(std::max(0, end - maxChars));
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    const QString s = sepToCrlf(c.selectedText());
+    return s.size() > maxChars ? s.right(maxChars) : s;
+}
+
+QString SrcBox::textRange(int start, int length) const
+{
+    if (length <= 0)
+        return QString();
+    const int total = this->length();
+    start = std::clamp(start, 0, total);
+    const int a = toDoc(start);
+    // An end between CR and LF reads the pair; left() then drops the LF.
+    const int b = toDoc(std::min(total, toCrlf(a) + length));
+    QTextCursor c(document());
+    c.setPosition(a);
+    c.setPosition(b, QTextCursor::KeepAnchor);
+    return sepToCrlf(c.selectedText()).left(length);
+}
+
+// --- selection ---
+
+int SrcBox::selStart() const
+{
+    return toCrlf(textCursor().selectionStart());
+}
+
+void SrcBox::setSelStart(int pos)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(toDoc(pos));
+    setTextCursor(c);
+}
+
+int SrcBox::selLength() const
+{
+    const QTextCursor c = textCursor();
+    return toCrlf(c.selectionEnd()) - toCrlf(c.selectionStart());
+}
+
+void SrcBox::setSelLength(int len)
+{
+    QTextCursor c = textCursor();
+    const int a = c.selectionStart();
+    c.setPosition(a);
+    c.setPosition(toDoc(toCrlf(a) + std::max(0, len)), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+QString SrcBox::selText() const
+{
+    return sepToCrlf(textCursor().selectedText());
+}
+
+QTextCharFormat SrcBox::insertionFormat(const QTextCursor &c) const
+{
+    if (!c.hasSelection())
+        return currentCharFormat();
+    // A replaced selection hands its first character's format on.
+    QTextCursor first(document());
+    first.setPosition(c.selectionStart());
+    first.setPosition(c.selectionStart() + 1, QTextCursor::KeepAnchor);
+    return first.charFormat();
+}
+
+void SrcBox::insertPlain(QTextCursor &c, const QString &text)
+{
+    const QTextCharFormat fmt = insertionFormat(c);
+    c.beginEditBlock();
+    if (text.isEmpty())
+        c.removeSelectedText();
+    else
+        c.insertText(normalizeBreaks(text), fmt);
+    c.endEditBlock();
+}
+
+void SrcBox::replaceSel(const QString &text)
+{
+    SrcBoxEditGuard edit(this);
+    QTextCursor c = textCursor();
+    insertPlain(c, text);
+    setTextCursor(c);
+}
+
+void SrcBox::setSelColor(ColorNumber color)
+{
+    QTextCharFormat f;
+    f.setForeground(QBrush(toQColor(color)));
+    SrcBoxFormatGuard guard(m_formatDepth);
+    mergeCurrentCharFormat(f);
+}
+
+void SrcBox::setSelFontName(const QString &family)
+{
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{family});
+    SrcBoxFormatGuard guard(m_formatDepth);
+    mergeCurrentCharFormat(f);
+}
+
+void SrcBox::formatRange(int start, int length, ColorNumber color, const QString &family)
+{
+    if (length <= 0)
+        return;
+    SrcBoxFormatGuard guard(m_formatDepth);
+    QTextCursor c(document());
+    c.setPosition(toDoc(start));
+    c.setPosition(toDoc(start + length), QTextCursor::KeepAnchor);
+    c.mergeCharFormat(runFormat(color, family));
+}
+
+void SrcBox::beginFormatBatch()
+{
+    if (m_batchDepth++ > 0)
+        return;
+    ++m_formatDepth;
+    viewport()->setUpdatesEnabled(false);
+    m_batchCursor = QTextCursor(document());
+    m_batchCursor.beginEditBlock();
+}
+
+void SrcBox::endFormatBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    m_batchCursor.endEditBlock();   // the one layout update, still ours
+    m_batchCursor = QTextCursor();
+    --m_formatDepth;
+    viewport()->setUpdatesEnabled(true);
+    viewport()->update();
+}
+
+static QTextCharFormat formatAt(const QTextDocument *doc, int d)
+{
+    const QTextBlock b = doc->findBlock(d);
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.contains(d))
+            return f.charFormat();
+    }
+    // The separator: its format is the next block's character format.
+    const QTextBlock next = b.next();
+    return next.isValid() ? next.charFormat() : b.charFormat();
+}
+
+ColorNumber SrcBox::colorAt(int pos) const
+{
+    const QTextCharFormat f = formatAt(document(), toDoc(pos));
+    if (f.foreground().style() == Qt::NoBrush)
+        return fromQColor(palette().color(QPalette::Text));
+    return fromQColor(f.foreground().color());
+}
+
+QString SrcBox::fontNameAt(int pos) const
+{
+    const QTextCharFormat f = formatAt(document(), toDoc(pos));
+    const QStringList fams = f.fontFamilies().toStringList();
+    return fams.isEmpty() ? document()->defaultFont().family() : fams.first();
+}
+
+// --- the control as a whole ---
+
+QString SrcBox::fontName() const
+{
+    return m_fontName;
+}
+
+void SrcBox::setFontName(const QString &family)
+{
+    m_fontName = family;
+    if (!textCursor().hasSelection())
+        setSelFontName(family);
+}
+
+double SrcBox::fontSize() const
+{
+    return font().pointSizeF();
+}
+
+void SrcBox::setFontSize(double points)
+{
+    if (points <= 0)
+        return;
+    QFont f = font();
+    f.setPointSizeF(points);
+    SrcBoxFormatGuard guard(m_formatDepth);
+    setFont(f);
+}
+
+ColorNumber SrcBox::backColor() const
+{
+    return m_backColor;
+}
+
+void SrcBox::setBackColor(ColorNumber color)
+{
+    m_backColor = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, toQColor(color));
+    setPalette(p);
+}
+
+void SrcBox::changeEvent(QEvent *e)
+{
+    // A font change re-lays out the document; that is no edit.
+    SrcBoxFormatGuard guard(m_formatDepth);
+    QPlainTextEdit::changeEvent(e);
+}
+
+// --- find, span ---
+
+int SrcBox::find(const QString &what, int start, bool matchCase)
+{
+    if (what.isEmpty() || start < 0 || start > length())
+        return -1;
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int foundAt = -1;
+    if (what.contains(u'\r') || what.contains(u'\n')) {
+        // Rare: a match across lines; search the CR LF text itself.
+        foundAt = int(text().indexOf(what, start, cs));
+    } else {
+        const int from = toDoc(start);
+        QTextBlock b = document()->findBlock(from);
+        int offset = from - b.position();
+        while (b.isValid()) {
+            const int i = int(b.text().indexOf(what, offset, cs));
+            if (i >= 0) {
+                foundAt = toCrlf(b.position() + i);
+                break;
+            }
+            b = b.next();
+            offset = 0;
+        }
+    }
+    if (foundAt < 0)
+        return -1;
+    QTextCursor c = textCursor();
+    c.setPosition(toDoc(foundAt));
+    c.setPosition(toDoc(foundAt + int(what.size())), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    return foundAt;
+}
+
+void SrcBox::spanSelect(const QString &set)
+{
+    const bool stopAtBreak = set.contains(u'\r') || set.contains(u'\n');
+    QTextDocument *doc = document();
+    QTextCursor cur = textCursor();
+
+    int a = cur.selectionStart();
+    QTextBlock b = doc->findBlock(a);
+    for (;;) {
+        const QString t = b.text();
+        int i = a - b.position();
+        while (i > 0 && !set.contains(t.at(i - 1)))
+            --i;
+        a = b.position() + i;
+        if (i > 0 || stopAtBreak || !b.previous().isValid())
+            break;
+        b = b.previous();
+        a = b.position() + b.length() - 1;
+    }
+
+    int e = cur.selectionEnd();
+    b = doc->findBlock(e);
+    for (;;) {
+        const QString t = b.text();
+        int i = e - b.position();
+        while (i < t.size() && !set.contains(t.at(i)))
+            ++i;
+        e = b.position() + i;
+        if (i < t.size() || stopAtBreak || !b.next().isValid())
+            break;
+        b = b.next();
+        e = b.position();
+    }
+
+    QTextCursor c(doc);
+    c.setPosition(a);
+    c.setPosition(e, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+bool SrcBox::loadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    setText(Codec::decode(bytes));
+    return true;
+}
+
+QRect SrcBox::caretRectPx() const
+{
+    return cursorRect().translated(viewport()->geometry().topLeft());
+}
+
+void SrcBox::setDragMode(Mode m)
+{
+    m_dragMode = m;
+}
+
+void SrcBox::setDropMode(Mode m)
+{
+    m_dropMode = m;
+}
+
+// --- keys ---
+
+void SrcBox::keyPressEvent(QKeyEvent *e)
+{
+    const int shift = shiftState(e->modifiers());
+    int code = winKeyCode(e);
+    if (onKeyDown && code) {
+        onKeyDown(code, shift);
+        if (code == 0) {
+            e->accept();
+            return;
+        }
+    }
+    const int typed = typedChar(e);
+    int k = typed;
+    if (typed >= 0 && onKeyPress) {
+        onKeyPress(k, shift);
+        if (k == 0) {
+            e->accept();
+            return;
+        }
+    }
+    if (k == 13) {
+        // Shift+Enter would make a line separator inside the line; a break
+        // is a break.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return,
+                        e->modifiers() & ~Qt::ShiftModifier, QStringLiteral("\r"));
+        QPlainTextEdit::keyPressEvent(&enter);
+        e->setAccepted(enter.isAccepted());
+        return;
+    }
+    if (k != typed) {
+        if (k == 8) {
+            QKeyEvent bs(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QPlainTextEdit::keyPressEvent(&bs);
+        } else if (k > 0) {
+            QKeyEvent other(QEvent::KeyPress, e->key(), e->modifiers() & ~Qt::ControlModifier,
+                            QString::fromUcs4(reinterpret_cast<const char32_t *>(&k), 1));
+            QPlainTextEdit::keyPressEvent(&other);
+        }
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void SrcBox::keyReleaseEvent(QKeyEvent *e)
+{
+    const int code = winKeyCode(e);
+    if (onKeyUp && code)
+        onKeyUp(code, shiftState(e->modifiers()));
+    QPlainTextEdit::keyReleaseEvent(e);
+}
+
+void SrcBox::inputMethodEvent(QInputMethodEvent *e)
+{
+    m_composing = !e->preeditString().isEmpty();
+    const QString commit = e->commitString();
+    if (commit.isEmpty() || !onKeyPress) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    // Commit character by character, so that each takes the format that the
+    // key handler chose for it; the pop-up triggers go in untouched.
+    bool first = true;
+    QString pending;
+    auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        QInputMethodEvent part;
+        part.setCommitString(pending, first ? e->replacementStart() : 0,
+                             first ? e->replacementLength() : 0);
+        first = false;
+        pending.clear();
+        QPlainTextEdit::inputMethodEvent(&part);
+    };
+    for (const char32_t u : commit.toUcs4()) {
+        if (isPopupTrigger(u)) {
+            pending += QString::fromUcs4(&u, 1);
+            continue;
+        }
+        flush();
+        int k = int(u);
+        onKeyPress(k, 0);
+        if (k > 0) {
+            const char32_t out = char32_t(k == 13 ? u'\n' : k);
+            pending = QString::fromUcs4(&out, 1);
+            flush();
+        }
+    }
+    flush();
+    QInputMethodEvent rest(e->preeditString(), e->attributes());
+    if (first)
+        rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&rest);
+    e->accept();
+}
+
+// --- mouse ---
+
+void SrcBox::mousePressEvent(QMouseEvent *e)
+{
+    if (m_dragMode == Mode::Manual && e->button() == Qt::LeftButton
+        && !(e->modifiers() & Qt::ShiftModifier) && textCursor().hasSelection()) {
+        // A press inside the selection would start a drag: without dragging
+        // it is an ordinary click that drops the selection.
+        const int at = cursorForPosition(e->position().toPoint()).position();
+        QTextCursor c = textCursor();
+        if (at >= c.selectionStart() && at <= c.selectionEnd()) {
+            c.setPosition(at);
+            setTextCursor(c);
+        }
+    }
+    QPlainTextEdit::mousePressEvent(e);
+    if (onMouseDown) {
+        const QPoint p = e->position().toPoint();
+        onMouseDown(buttonMask(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+    }
+}
+
+void SrcBox::mouseMoveEvent(QMouseEvent *e)
+{
+    QPlainTextEdit::mouseMoveEvent(e);
+    if (onMouseMove) {
+        const QPoint p = e->position().toPoint();
+        onMouseMove(buttonMask(e->buttons()), shiftState(e->modifiers()), p.x(), p.y());
+    }
+}
+
+void SrcBox::mouseReleaseEvent(QMouseEvent *e)
+{
+    QPlainTextEdit::mouseReleaseEvent(e);
+    if (onMouseUp) {
+        const QPoint p = e->position().toPoint();
+        onMouseUp(buttonMask(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+    }
+}
+
+// --- focus ---
+
+void SrcBox::focusInEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusInEvent(e);
+    if (onGotFocus)
+        onGotFocus();
+}
+
+void SrcBox::focusOutEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    if (onLostFocus)
+        onLostFocus();
+}
+
+// --- drag and drop, clipboard ---
+
+void SrcBox::dragEnterEvent(QDragEnterEvent *e)
+{
+    const QMimeData *md = e->mimeData();
+    if (m_dropMode == Mode::Manual) {
+        if (md->hasText() || md->hasUrls()) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        return;
+    }
+    if (!canInsertFromMimeData(md)) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(e);
+}
+
+void SrcBox::dragMoveEvent(QDragMoveEvent *e)
+{
+    const QMimeData *md = e->mimeData();
+    if (m_dropMode == Mode::Manual) {
+        if (md->hasText() || md->hasUrls()) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        return;
+    }
+    if (!canInsertFromMimeData(md)) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(e);
+}
+
+void SrcBox::dropEvent(QDropEvent *e)
+{
+    if (m_dropMode == Mode::Automatic) {
+        QPlainTextEdit::dropEvent(e);
+        return;
+    }
+    const QMimeData *md = e->mimeData();
+    DropData data;
+    for (const QUrl &u : md->urls()) {
+        if (u.isLocalFile())
+            data.files << u.toLocalFile();
+    }
+    // File managers offer the paths as text too; files win, as with a drop
+    // of files on Windows, which offers no text.
+    if (data.files.isEmpty() && md->hasText())
+        data.text = md->text();
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    if (onDrop)
+        onDrop(data);
+}
+
+bool SrcBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void SrcBox::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText())
+        return;
+    SrcBoxEditGuard edit(this);
+    QTextCursor c = textCursor();
+    insertPlain(c, source->text());
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+QMimeData *SrcBox::createMimeDataFromSelection() const
+{
+    auto *md = new QMimeData;
+    QString t = textCursor().selectedText();
+    t.replace(kSep, u'\n');
+    md->setText(t);
+    return md;
+}
