@@ -114,9 +114,17 @@ bool toBool(const QString &text, bool fallback)
         return true;
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
+    // Hexadecimal numbers are numbers too; "nan" and "inf" are not.
+    if (t.size() > 2 && t.size() <= 10 && t[0] == QLatin1Char('&')
+        && (t[1] == QLatin1Char('H') || t[1] == QLatin1Char('h'))) {
+        for (qsizetype i = 2; i < t.size(); ++i)
+            if (hexDigit(t[i]) < 0)
+                return fallback;
+        return Val(t) != 0;
+    }
     bool ok = false;
     const double d = t.toDouble(&ok);
-    if (ok)
+    if (ok && std::isfinite(d))
         return d != 0;
     return fallback;
 }
