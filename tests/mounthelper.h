@@ -1,0 +1,73 @@
+#pragma once
+// Mounts for fault tests (root only): a small tmpfs and a read-only bind
+// mount. Each mount is undone when its object goes out of scope.
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class TestMount
+{
+public:
+    TestMount() = default;
+    TestMount(const TestMount &) = delete;
+    TestMount &operator=(const TestMount &) = delete;
+    ~TestMount() { unmount(); }
+
+    // A tmpfs of sizeKiB at dir (created if missing).
+    bool tmpfs(const QString &dir, int sizeKiB)
+    {
+        QDir().mkpath(dir);
+        return run({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                    QStringLiteral("size=%1k").arg(sizeKiB), QStringLiteral("tmpfs"), dir},
+                   dir);
+    }
+
+    // source seen read-only at dir.
+    bool readOnlyBind(const QString &source, const QString &dir)
+    {
+        QDir().mkpath(dir);
+        if (!run({QStringLiteral("--bind"), source, dir}, dir))
+            return false;
+        QProcess p;
+        p.start(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), dir});
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            m_why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+            unmount();
+            return false;
+        }
+        return true;
+    }
+
+    void unmount()
+    {
+        if (m_dir.isEmpty())
+            return;
+        QProcess::execute(QStringLiteral("umount"), {m_dir});
+        m_dir.clear();
+    }
+
+    // Why the last mount failed, for the skip message.
+    QString why() const { return QStringLiteral("mounting is not allowed here (%1)").arg(m_why); }
+
+private:
+    bool run(const QStringList &args, const QString &dir)
+    {
+        QProcess p;
+        p.start(QStringLiteral("mount"), args);
+        if (!p.waitForStarted(30000)) {
+            m_why = QStringLiteral("no mount command");
+            return false;
+        }
+        p.waitForFinished(30000);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            m_why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+            return false;
+        }
+        m_dir = dir;
+        return true;
+    }
+
+    QString m_dir;
+    QString m_why;
+};

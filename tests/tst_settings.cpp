@@ -1,0 +1,208 @@
+// The per-user settings store over an INI file.
+#include "platform/SettingsStore.h"
+#include "mounthelper.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void namesIgnoreCase_data();
+    void namesIgnoreCase();
+    void missingKeyGivesDefaultAndCreatesNothing();
+    void readLeavesExistingFileAlone();
+    void valuesSurviveANewStore_data();
+    void valuesSurviveANewStore();
+    void laterWriteReplaces();
+    void defaultPathFollowsXdg();
+    void folderUnderARegularFile();
+    void readOnlyFolder();
+};
+
+void TestSettings::namesIgnoreCase_data()
+{
+    QTest::addColumn<QString>("writeSection");
+    QTest::addColumn<QString>("writeKey");
+    QTest::addColumn<QString>("readSection");
+    QTest::addColumn<QString>("readKey");
+    QTest::newRow("TagFont written, tagfont read") << "color" << "TagFont" << "color" << "tagfont";
+    QTest::newRow("tagfont written, TagFont read") << "color" << "tagfont" << "color" << "TagFont";
+    QTest::newRow("section case") << "K7Qmain" << "asistmode" << "k7qmain" << "ASISTMODE";
+    QTest::newRow("numbered key") << "recent" << "1" << "Recent" << "1";
+}
+
+void TestSettings::namesIgnoreCase()
+{
+    QFETCH(QString, writeSection);
+    QFETCH(QString, writeKey);
+    QFETCH(QString, readSection);
+    QFETCH(QString, readKey);
+    TestEnv env;
+    {
+        SettingsStore s(env.configFile);
+        s.put(writeSection, writeKey, QStringLiteral("Courier New"));
+        QCOMPARE(s.get(readSection, readKey, QStringLiteral("none")), QStringLiteral("Courier New"));
+        // A second write under the other spelling replaces the same entry.
+        s.put(readSection, readKey, QStringLiteral("IPAGothic"));
+        QCOMPARE(s.get(writeSection, writeKey, QStringLiteral("none")), QStringLiteral("IPAGothic"));
+    }
+    SettingsStore again(env.configFile);
+    QCOMPARE(again.get(readSection, readKey, QStringLiteral("none")), QStringLiteral("IPAGothic"));
+    QCOMPARE(again.get(writeSection, writeKey, QStringLiteral("none")), QStringLiteral("IPAGothic"));
+    // One entry in the file, not two.
+    const QByteArray file = readBytes(env.configFile);
+    QCOMPARE(file.count("IPAGothic"), 1);
+    QVERIFY(!file.contains("Courier New"));
+}
+
+void TestSettings::missingKeyGivesDefaultAndCreatesNothing()
+{
+    TestEnv env;
+    const QString folder = env.path(QStringLiteral("fresh/Quillon"));
+    const QString file = folder + QStringLiteral("/Quillon.conf");
+    {
+        SettingsStore s(file);
+        QCOMPARE(s.get(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("&HE4F7D4")),
+                 QStringLiteral("&HE4F7D4"));
+        QCOMPARE(s.get(QStringLiteral("recent"), QStringLiteral("1"), QString()), QString());
+        s.sync();
+    }
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestSettings::readLeavesExistingFileAlone()
+{
+    TestEnv env;
+    {
+        SettingsStore s(env.configFile);
+        s.put(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("15005652"));
+    }
+    const QByteArray before = readBytes(env.configFile);
+    QVERIFY(!before.isEmpty());
+    {
+        SettingsStore s(env.configFile);
+        QCOMPARE(s.get(QStringLiteral("color"), QStringLiteral("tag"), QStringLiteral("&HFF")), QStringLiteral("&HFF"));
+        QCOMPARE(s.get(QStringLiteral("webform"), QStringLiteral("top"), QStringLiteral("100")), QStringLiteral("100"));
+        s.sync();
+    }
+    QCOMPARE(readBytes(env.configFile), before);
+}
+
+void TestSettings::valuesSurviveANewStore_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("decimal colour") << "15005652";
+    QTest::newRow("fractional twips") << "1234.5";
+    QTest::newRow("font name with blanks") << "MS UI Gothic";
+    QTest::newRow("Japanese font name") << "ＭＳ Ｐゴシック";
+    QTest::newRow("comma") << "a,b";
+    QTest::newRow("comma and blank") << "a, b";
+    QTest::newRow("three commas") << "1,2,3,";
+    QTest::newRow("comma alone") << ",";
+    QTest::newRow("path with comma") << "/home/user/web,old/index.htm";
+    QTest::newRow("blanks at both ends") << "  spaced  ";
+    QTest::newRow("empty") << "";
+    QTest::newRow("semicolon") << "a;b";
+    QTest::newRow("equals sign") << "a=b";
+    QTest::newRow("hash") << "#1";
+    QTest::newRow("backslash") << "C:\\web\\index.htm";
+    QTest::newRow("double quote") << "say \"hi\"";
+    QTest::newRow("truth value") << "True";
+    QTest::newRow("hexadecimal text") << "&HE4F7D4";
+}
+
+void TestSettings::valuesSurviveANewStore()
+{
+    QFETCH(QString, value);
+    TestEnv env;
+    {
+        SettingsStore s(env.configFile);
+        s.put(QStringLiteral("recent"), QStringLiteral("1"), value);
+        QCOMPARE(s.get(QStringLiteral("recent"), QStringLiteral("1"), QStringLiteral("none")), value);
+    }
+    SettingsStore again(env.configFile);
+    QCOMPARE(again.get(QStringLiteral("recent"), QStringLiteral("1"), QStringLiteral("none")), value);
+}
+
+void TestSettings::laterWriteReplaces()
+{
+    TestEnv env;
+    {
+        SettingsStore s(env.configFile);
+        s.put(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("&HE4F7D4"));
+        s.sync();
+        s.put(QStringLiteral("color"), QStringLiteral("Back"), QStringLiteral("15005652"));
+    }
+    SettingsStore again(env.configFile);
+    QCOMPARE(again.get(QStringLiteral("Color"), QStringLiteral("back"), QString()), QStringLiteral("15005652"));
+}
+
+void TestSettings::defaultPathFollowsXdg()
+{
+    TestEnv env; // sets XDG_CONFIG_HOME to its own folder
+    QCOMPARE(SettingsStore::defaultPath(), env.configFile);
+}
+
+void TestSettings::folderUnderARegularFile()
+{
+    // The configuration folder cannot exist: its parent is a regular file.
+    TestEnv env;
+    const QString blocker = env.path(QStringLiteral("blocker"));
+    writeBytes(blocker, "not a folder");
+    const QString file = blocker + QStringLiteral("/Quillon/Quillon.conf");
+    {
+        SettingsStore s(file);
+        QCOMPARE(s.get(QStringLiteral("color"), QStringLiteral("tag"), QStringLiteral("&HFF")), QStringLiteral("&HFF"));
+        s.put(QStringLiteral("color"), QStringLiteral("tag"), QStringLiteral("255"));
+        s.sync();
+    }
+    SettingsStore again(file);
+    QCOMPARE(again.get(QStringLiteral("color"), QStringLiteral("tag"), QStringLiteral("&HFF")), QStringLiteral("&HFF"));
+    QCOMPARE(readBytes(blocker), QByteArray("not a folder"));
+}
+
+void TestSettings::readOnlyFolder()
+{
+    TestEnv env;
+    const QString source = env.path(QStringLiteral("rw"));
+    QDir().mkpath(source + QStringLiteral("/Quillon"));
+    {
+        SettingsStore s(source + QStringLiteral("/Quillon/Quillon.conf"));
+        s.put(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("15005652"));
+    }
+    const QByteArray before = readBytes(source + QStringLiteral("/Quillon/Quillon.conf"));
+    QVERIFY(!before.isEmpty());
+
+    TestMount ro;
+    const QString roDir = env.path(QStringLiteral("ro"));
+    if (!ro.readOnlyBind(source, roDir))
+        QSKIP(qPrintable(QStringLiteral("read-only configuration folder not tested: ") + ro.why()));
+    const QString file = roDir + QStringLiteral("/Quillon/Quillon.conf");
+    {
+        SettingsStore s(file);
+        QCOMPARE(s.get(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("&HE4F7D4")), QStringLiteral("15005652"));
+        QCOMPARE(s.get(QStringLiteral("color"), QStringLiteral("tag"), QStringLiteral("&HFF")), QStringLiteral("&HFF"));
+        s.put(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("0"));
+        s.put(QStringLiteral("recent"), QStringLiteral("1"), QStringLiteral("/x.htm"));
+        s.sync();
+    }
+    // The dropped writes never reach the file. (Within one process QSettings
+    // keeps them in its shared cache, so only the bytes tell.)
+    QCOMPARE(readBytes(file), before);
+    QCOMPARE(readBytes(source + QStringLiteral("/Quillon/Quillon.conf")), before);
+    // A read-only folder without a file reads defaults.
+    const QString emptyFile = roDir + QStringLiteral("/Other/Quillon.conf");
+    SettingsStore none(emptyFile);
+    QCOMPARE(none.get(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("1")), QStringLiteral("1"));
+    none.put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("3"));
+    none.sync();
+    QVERIFY(!QFileInfo::exists(emptyFile));
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
