@@ -16,13 +16,25 @@ int Desktop::shellOpen(QWidget *, const QString &path)
 
 bool Desktop::startProgram(const QString &program, const QStringList &args)
 {
-    if (!QFileInfo(program).isExecutable() || QFileInfo(program).isDir())
-        return false;
-    return QProcess::startDetached(program, args);
+    return startProgramId(program, args) != 0;
+}
+
+qint64 Desktop::startProgramId(const QString &program, const QStringList &args)
+{
+    const QFileInfo file(program);
+    if (!file.isFile() || !file.isExecutable())
+        return 0;
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, args, QString(), &pid))
+        return 0;
+    // A process id is never 0; keep "started" distinguishable from "not".
+    return pid > 0 ? pid : 1;
 }
 
 static QString xdotool()
 {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QString();
     return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
 }
 
@@ -32,9 +44,12 @@ static bool runXdotool(const QStringList &args, QString *out = nullptr)
     if (tool.isEmpty())
         return false;
     QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(tool, args);
-    if (!p.waitForFinished(5000)) {
+    // A window manager that never grants the activation must not hang us.
+    if (!p.waitForFinished(3000)) {
         p.kill();
+        p.waitForFinished(1000);
         return false;
     }
     if (out)
@@ -42,29 +57,55 @@ static bool runXdotool(const QStringList &args, QString *out = nullptr)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The title as a literal POSIX extended regular expression.
+static QString literalPattern(const QString &text)
+{
+    static const QString special = QStringLiteral(".[\\()*+?{|^$");
+    QString out;
+    for (const QChar c : text) {
+        if (special.contains(c))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
 bool Desktop::activateWindow(const QString &title)
 {
     if (title.isEmpty())
         return false;
+    // xdotool narrows the windows to those whose name begins with the title
+    // (it compares without regard to case); the exact-then-prefix rule is
+    // ours. Windows are searched mapped or not, so a minimised one counts.
     QString ids;
-    // List every named window, then pick by our own rule: exact caption
-    // first, then prefix, both without regard to case.
-    if (!runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")}, &ids))
+    if (!runXdotool({QStringLiteral("search"), QStringLiteral("--name"),
+                     QLatin1Char('^') + literalPattern(title)}, &ids))
         return false;
-    QString prefixMatch;
-    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    QString exact, prefix;
+    for (const QString &line : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString id = line.trimmed();
         QString name;
-        if (!runXdotool({QStringLiteral("getwindowname"), id.trimmed()}, &name))
+        if (!runXdotool({QStringLiteral("getwindowname"), id}, &name))
             continue;
-        name = name.trimmed();
-        if (name.compare(title, Qt::CaseInsensitive) == 0)
-            return runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id.trimmed()});
-        if (prefixMatch.isEmpty() && name.startsWith(title, Qt::CaseInsensitive))
-            prefixMatch = id.trimmed();
+        if (name.endsWith(QLatin1Char('\n')))
+            name.chop(1);
+        if (name.compare(title, Qt::CaseInsensitive) == 0) {
+            exact = id;
+            break;
+        }
+        if (prefix.isEmpty() && name.startsWith(title, Qt::CaseInsensitive))
+            prefix = id;
     }
-    if (prefixMatch.isEmpty())
+    const QString id = exact.isEmpty() ? prefix : exact;
+    if (id.isEmpty())
         return false;
-    return runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), prefixMatch});
+    // Through the window manager first (it also restores a minimised
+    // window); without one, map, raise and focus the window directly.
+    if (runXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}))
+        return true;
+    runXdotool({QStringLiteral("windowmap"), QStringLiteral("--sync"), id});
+    runXdotool({QStringLiteral("windowraise"), id});
+    return runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
 }
 
 bool Desktop::sendKeys(const QString &keys)
@@ -76,10 +117,14 @@ bool Desktop::sendKeys(const QString &keys)
         if (ch == QLatin1Char('^')) { mods += QStringLiteral("ctrl+"); continue; }
         if (ch == QLatin1Char('+')) { mods += QStringLiteral("shift+"); continue; }
         if (ch == QLatin1Char('%')) { mods += QStringLiteral("alt+"); continue; }
+        // Letters and digits are their own key names; anything else would
+        // need a key-name table and is refused rather than mistyped.
+        if (ch.unicode() > 0x7F || !ch.isLetterOrNumber())
+            return false;
         combos << mods + ch;
         mods.clear();
     }
-    if (combos.isEmpty())
+    if (combos.isEmpty() || !mods.isEmpty())
         return false;
     QStringList args{QStringLiteral("key"), QStringLiteral("--clearmodifiers")};
     args += combos;

@@ -16,10 +16,17 @@ public:
     virtual int shellOpen(QWidget *owner, const QString &path);
     // Starts a program as a separate process; false when it cannot start.
     virtual bool startProgram(const QString &program, const QStringList &args);
+    // The same, giving the new process's id (the task id); 0 when it cannot
+    // start.
+    virtual qint64 startProgramId(const QString &program, const QStringList &args);
     // Activates the top-level window whose caption equals title (without
     // regard to case), failing that one whose caption begins with it.
+    // A minimised window counts and is restored. False when none matches,
+    // the title is empty, or there is no X display (xdotool).
     virtual bool activateWindow(const QString &title);
-    // Sends keystrokes in the "^z^r" notation to the active window.
+    // Sends keystrokes in the "^z^r" notation to the active window: "^" Ctrl,
+    // "+" Shift, "%" Alt before a letter or digit. False (nothing sent) for
+    // any other character.
     virtual bool sendKeys(const QString &keys);
 
     virtual QString clipboardText() const;

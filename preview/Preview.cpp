@@ -1,0 +1,157 @@
+#include "preview/Preview.h"
+
+#include "platform/Desktop.h"
+#include "platform/Registry.h"
+#include "platform/SrcBox.h"
+#include "preview/webform.h"
+#include "shell/Context.h"
+#include "shell/K7Qmain.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+
+void letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+// Starts the external browser on the preview copy; the new task id goes to
+// NsId. False when it could not start (NsId keeps its value).
+bool startBrowser(Context &ctx, const PreviewHost &host)
+{
+    QStringList args;
+    if (!host.copyPath.isEmpty())
+        args << host.copyPath;
+    const qint64 id = ctx.desktop->startProgramId(host.browserPath, args);
+    if (id == 0)
+        return false;
+    if (host.NsId)
+        *host.NsId = id;
+    return true;
+}
+
+bool writeCopy(const PreviewHost &host)
+{
+    return host.writePage && host.writePage(host.copyPath);
+}
+
+} // namespace
+
+webform *PreviewWindow(Context &ctx)
+{
+    if (ctx.webformWin)
+        return ctx.webformWin;
+    auto *w = new webform(ctx);
+    ctx.webformWin = w;
+    if (K7Qmain *main = ctx.mainWindow) {
+        w->setWindowIcon(main->windowIcon());
+        // Just right of the main window, at its top. At start-up the stored
+        // placement is applied afterwards and wins.
+        const QRect outer = main->frameGeometry();
+        w->move(outer.x() + outer.width(), outer.y());
+    }
+    w->onFocusEditor = [&ctx] {
+        if (ctx.mainWindow && ctx.mainWindow->srcBox)
+            ctx.mainWindow->srcBox->setFocus();
+    };
+    w->onShowEditor = [&ctx] {
+        if (!ctx.mainWindow)
+            return;
+        ctx.mainWindow->show();
+        ctx.mainWindow->activateWindow();
+        if (ctx.mainWindow->srcBox)
+            ctx.mainWindow->srcBox->setFocus();
+    };
+    return w;
+}
+
+void PreviewNavigate(Context &ctx, const QString &path)
+{
+    PreviewWindow(ctx)->navigate(path);
+}
+
+QString PreviewPageTitle(const QString &text)
+{
+    const int s = int(text.indexOf(QLatin1String("<TITLE>"), 0, Qt::CaseInsensitive)) + 1 + 7;
+    const int e = int(text.indexOf(QLatin1String("</TITLE>"), 0, Qt::CaseInsensitive)) + 1;
+    if (e - s <= 0)
+        return QString();
+    return text.mid(s - 1, e - s);
+}
+
+void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
+{
+    const QString &p = host.copyPath;
+    // Events run below may take the main window's controls away.
+    const QPointer<QLabel> label2 = host.Label2;
+    // 1: the preview copy from the editor, and the browser reloads it.
+    if (!p.isEmpty() && QFileInfo(p).isFile()) {
+        if (!writeCopy(host))
+            return;
+        letEventsRun();
+        letEventsRun();
+        PreviewWindow(ctx)->refresh(p);
+    }
+    // 2: the external browser.
+    if (host.browserFound && host.browserWanted) {
+        if (host.NsId && *host.NsId != 0) {
+            QString title = PreviewPageTitle(host.pageText ? host.pageText() : QString());
+            // A page without a title is captioned by its file name.
+            if (title.isEmpty())
+                title = QFileInfo(p).fileName();
+            if (!ctx.desktop->activateWindow(title)) {
+                // The browser's window is gone: a new one with the copy.
+                startBrowser(ctx, host);
+                PreviewWindow(ctx)->show();
+                return;
+            }
+            letEventsRun();
+            QThread::msleep(200);
+            ctx.desktop->sendKeys(QStringLiteral("^z^r"));
+            letEventsRun();
+        } else if (!startBrowser(ctx, host)) {
+            return;
+        }
+    }
+    // 3, 4
+    PreviewWindow(ctx)->show();
+    const QFileInfo copy(p);
+    if (p.isEmpty() || !copy.isFile())
+        return;
+    if (label2)
+        label2->setText(QString::number(copy.size()) + QStringLiteral("Byte"));
+}
+
+void PreviewTimerTick(Context &ctx, const PreviewHost &host)
+{
+    const QString &p = host.copyPath;
+    if (!host.autoPreview || p.isEmpty() || !QFileInfo(p).isFile())
+        return;
+    if (!writeCopy(host))
+        return;
+    letEventsRun();
+    letEventsRun();
+    PreviewNavigate(ctx, p);
+}
+
+QString GetNetscapePath(const QString &registryFile)
+{
+    const QString dir = RegGetString(registryFile,
+                                     QStringLiteral("Software\\Netscape\\Netscape Navigator\\Main"),
+                                     QStringLiteral("Install Directory"));
+    const QString path = dir + QStringLiteral("/Program/netscape.exe");
+    const QFileInfo file(path);
+    if (file.isFile() && file.fileName().toLower() == QLatin1String("netscape.exe"))
+        return path;
+    return QString();
+}
+
+QString GetNetscapePath()
+{
+    return GetNetscapePath(Registry::defaultFile());
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The preview routines of the main window: RrloadWab (F5, "見る(F5)"), the
+// AutoPreView tick, the external browser hand-off and its look-up, and the
+// preview window accessor.
+#include <QString>
+#include <functional>
+
+class Context;
+class QLabel;
+class webform;
+
+// What the preview routines read and change in the main window. The main
+// window fills one from its controls for each call.
+struct PreviewHost
+{
+    QString copyPath;                                     // RTFlabel->Tag
+    std::function<QString()> pageText;                    // the editor's text
+    // Writes the editor's text + CR LF to path as page files are written
+    // (WritePageFile); false when the file could not be written.
+    std::function<bool(const QString &path)> writePage;
+    bool autoPreview = false;                             // ATR ticked
+    bool browserFound = false;                            // NS enabled
+    bool browserWanted = false;                           // NS state 1 (mnNs ticked)
+    QString browserPath;                                  // NS->Tag
+    qint64 *NsId = nullptr;                               // the main window's NsId
+    QLabel *Label2 = nullptr;                             // preview copy size
+};
+
+// The preview window; created hidden when there is none (at its place right
+// of the main window, with the main window's icon).
+webform *PreviewWindow(Context &ctx);
+
+// The preview: rewrites the preview copy from the editor and reloads the
+// browser; hands the copy to the external browser when wanted; shows the
+// preview window; Label2 = size of the copy + "Byte". Any failure ends it
+// silently at that point; nothing is ever run through a shell.
+void PreviewRrloadWab(Context &ctx, const PreviewHost &host);
+
+// One tick of Timer1: with ATR ticked and a preview copy on disk, rewrite
+// the copy and navigate the browser to it. Nothing else.
+void PreviewTimerTick(Context &ctx, const PreviewHost &host);
+
+// Navigates the preview browser to a local file (creating the window hidden).
+void PreviewNavigate(Context &ctx, const QString &path);
+
+// The title for activating the external browser: the text between the first
+// "<TITLE>" and the first "</TITLE>" (found without regard to case) as the
+// preview takes it; "" when the end does not lie after the start.
+QString PreviewPageTitle(const QString &text);
+
+// The external browser's program: the registry's "Install Directory" of
+// "Software\\Netscape\\Netscape Navigator\\Main" + "/Program/netscape.exe",
+// when that file exists; "" otherwise. The registry file defaults to the
+// running user's.
+QString GetNetscapePath(const QString &registryFile);
+QString GetNetscapePath();

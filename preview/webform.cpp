@@ -1,0 +1,271 @@
+#include "preview/webform.h"
+
+#include "platform/Twips.h"
+#include "platform/Vb.h"
+#include "preview/PreviewScheme.h"
+#include "shell/Context.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+// Layout of the top row, in twips.
+constexpr double kTopRow = 240;
+constexpr double kComboWidth = 1020;
+constexpr double kButton = 255;
+constexpr double kLabelLeft = 2040;
+constexpr double kFrame = 120;       // the window's border allowance in the width rules
+constexpr double kLabelMargin = 500;
+constexpr double kLabelMin = 30;
+// Beyond this the browser area would only cost memory (typed by mistake).
+constexpr double kMaxListPixels = 10000;
+
+// A page of the preview: script dialogs neither block the editor nor pile up
+// over it, so a page that loops on alert() costs nothing.
+class PreviewPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
+    // Pop-up windows stay closed: there is nowhere to show them.
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+};
+
+} // namespace
+
+QPixmap webform::buttonPicture(int index)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    switch (index) {
+    case 0: // back: a left-pointing triangle
+        p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(12, 2), QPointF(12, 14)}));
+        break;
+    case 1: // forward: a right-pointing triangle
+        p.drawPolygon(QPolygonF({QPointF(13, 8), QPointF(4, 2), QPointF(4, 14)}));
+        break;
+    case 2: // stop: a filled square
+        p.drawRect(QRectF(3, 3, 10, 10));
+        break;
+    default: { // reload: a circular arrow
+        QPen pen(Qt::black, 2);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygonF({QPointF(8, 0.5), QPointF(12, 3), QPointF(8, 5.5)}));
+        break;
+    }
+    }
+    return pm;
+}
+
+QUrl webform::urlForPath(const QString &path)
+{
+    QUrl url;
+    url.setScheme(QString::fromLatin1(PreviewScheme::name));
+    url.setPath(QFileInfo(path).absoluteFilePath());
+    return url;
+}
+
+QString webform::addressText(const QUrl &url)
+{
+    if (url.scheme() == QLatin1String(PreviewScheme::name))
+        return url.path();
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    return url.toDisplayString();
+}
+
+webform::webform(Context &ctx, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("webform"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("IE PreView"));
+
+    const double tx = Twips::perPixelX();
+    const double ty = Twips::perPixelY();
+
+    Combo2 = new QComboBox(this);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setEditable(true);
+    Combo2->setInsertPolicy(QComboBox::NoInsert);
+    Combo2->addItems({QStringLiteral("320"), QStringLiteral("400"), QStringLiteral("640"),
+                      QStringLiteral("800"), QStringLiteral("1024")});
+    Combo2->setEditText(QStringLiteral("400"));
+    Combo2->setGeometry(0, 0, Twips::toPx(kComboWidth, tx), Twips::toPx(kTopRow, ty));
+    QFont small = Combo2->font();
+    small.setPixelSize(qMax(9, Twips::toPx(kTopRow, ty) - 5));
+    Combo2->setFont(small);
+
+    static const char *const tips[] = {"GoBack", "GoForward", "Stop", "Reroad"};
+    static const int order[] = {0, 2, 1, 3};   // left to right: back, stop, forward, reload
+    for (int slot = 0; slot < 4; ++slot) {
+        const int i = order[slot];
+        auto *b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        b->setToolTip(QString::fromLatin1(tips[i]));
+        b->setIcon(QIcon(buttonPicture(i)));
+        b->setIconSize(QSize(16, 16));
+        b->setAutoRaise(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(Twips::toPx(kComboWidth + slot * kButton, tx), 0,
+                       Twips::toPx(kButton, tx), Twips::toPx(kButton, ty));
+        Command1[i] = b;
+    }
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFont(small);
+    Label1->installEventFilter(this);
+
+    PreviewScheme::ensureRegistered();
+    // Off the record: nothing of the previewed pages is kept on disk, and a
+    // rewritten preview copy is never served from a cache.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->installUrlSchemeHandler(PreviewScheme::name, new PreviewSchemeHandler(m_profile));
+    m_page = new PreviewPage(m_profile, m_profile);
+    QWebEngineSettings *s = m_page->settings();
+    s->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+
+    srcbox1 = new QWebEngineView(this);
+    srcbox1->setObjectName(QStringLiteral("srcbox1"));
+    srcbox1->setPage(m_page);
+    srcbox1->move(0, Twips::toPx(kTopRow, ty));
+
+    connect(Command1[0], &QToolButton::clicked, srcbox1, &QWebEngineView::back);
+    connect(Command1[1], &QToolButton::clicked, srcbox1, &QWebEngineView::forward);
+    connect(Command1[2], &QToolButton::clicked, srcbox1, &QWebEngineView::stop);
+    connect(Command1[3], &QToolButton::clicked, srcbox1, &QWebEngineView::reload);
+    connect(srcbox1, &QWebEngineView::loadFinished, this, &webform::navigationComplete);
+
+    // Initial size: a 400-pixel browser area under the top row.
+    resize(srcbox1->x() + 400, Twips::toPx(kTopRow, ty) + 400);
+    // A hidden window hears of its size only when shown.
+    applyResizeRule();
+
+    // Connected last: the initial text is no change of the list.
+    connect(Combo2, &QComboBox::currentTextChanged, this, &webform::Combo2Change);
+
+    // Keys anywhere in this window (the browser included) pass through here
+    // first, whatever control has the focus.
+    qApp->installEventFilter(this);
+}
+
+webform::~webform()
+{
+    qApp->removeEventFilter(this);
+    // The view goes before its page, the page before its profile.
+    delete srcbox1;
+    srcbox1 = nullptr;
+    delete m_page;
+    m_page = nullptr;
+}
+
+void webform::navigate(const QString &path)
+{
+    srcbox1->load(urlForPath(path));
+}
+
+void webform::refresh(const QString &fallbackPath)
+{
+    const QUrl url = srcbox1->url();
+    if ((url.isEmpty() || url == QUrl(QStringLiteral("about:blank"))) && !fallbackPath.isEmpty())
+        navigate(fallbackPath);
+    else
+        srcbox1->reload();
+}
+
+void webform::navigationComplete(bool)
+{
+    show();
+    const QString address = addressText(srcbox1->url());
+    Label1->setText(address);
+    emit navigateComplete(address);
+}
+
+void webform::Combo2Change(const QString &text)
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // The browser area becomes that many pixels wide; the frame is outside
+    // our client width, so the border allowance is not added here.
+    const double px = qBound(0.0, Vb::Val(text), kMaxListPixels);
+    const int width = srcbox1->x() + qRound(px);
+    if (width != this->width())
+        resize(width, height());
+}
+
+void webform::layoutTopRow()
+{
+    const double tx = Twips::perPixelX();
+    // The rules speak of the outer width: our client width plus the border.
+    const double windowWidth = width() * tx + kFrame;
+    const double labelWidth = qMax(kLabelMin, windowWidth - kLabelLeft - kLabelMargin);
+    Label1->setGeometry(Twips::toPx(kLabelLeft, tx), 0, Twips::toPx(labelWidth, tx),
+                        Twips::toPx(kTopRow, Twips::perPixelY()));
+}
+
+void webform::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    applyResizeRule();
+}
+
+void webform::applyResizeRule()
+{
+    if (isMinimized())
+        return;
+    srcbox1->resize(qMax(0, width() - srcbox1->x()), qMax(0, height() - srcbox1->y()));
+    layoutTopRow();
+    // Whole pixels: the list reads the browser's width, which resizes the
+    // window once more to exactly that width, and then nothing changes.
+    const QString px = QString::number(srcbox1->width());
+    if (Combo2->currentText() != px)
+        Combo2->setEditText(px);
+}
+
+bool webform::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == Label1 && e->type() == QEvent::MouseButtonPress) {
+        if (onShowEditor)
+            onShowEditor();
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this && isActiveWindow()) {
+        // The key still reaches its control; then the editor takes the focus.
+        if (onFocusEditor)
+            QMetaObject::invokeMethod(this, [this] { if (onFocusEditor) onFocusEditor(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, e);
+}

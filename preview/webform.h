@@ -1,0 +1,74 @@
+#pragma once
+// The preview window "IE PreView": the embedded browser srcbox1 showing the
+// preview copy of the open page, the width list Combo2, the navigation
+// buttons Command1(0..3) and the address label Label1.
+//
+// Pages are served to the browser through the scheme "qlpreview:" with the
+// file's path, so that a page without a charset declaration is read as
+// Shift_JIS (the browser's own guess would take short Japanese texts for
+// Cyrillic or Latin) while a declared charset still wins. Relative links and
+// pictures resolve beside the page as they would from a file: URL.
+#include <QUrl>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class Context;
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QWebEngineProfile;
+class QWebEngineView;
+class QWebEnginePage;
+
+class webform : public QWidget
+{
+    Q_OBJECT
+public:
+    // A top-level window without owner; deletes itself when closed.
+    explicit webform(Context &ctx, QWidget *parent = nullptr);
+    ~webform() override;
+
+    QComboBox *Combo2 = nullptr;
+    // 0 GoBack, 1 GoForward, 2 Stop, 3 Reroad (indexes as the buttons are known).
+    std::array<QToolButton *, 4> Command1{};
+    QLabel *Label1 = nullptr;
+    QWebEngineView *srcbox1 = nullptr;
+
+    // Shows the local file at path.
+    void navigate(const QString &path);
+    // Reloads the document on display; with none yet, shows fallbackPath.
+    void refresh(const QString &fallbackPath = QString());
+
+    // The address shown in Label1 for a browser URL: the local path for
+    // files, the URL text otherwise.
+    static QString addressText(const QUrl &url);
+    static QUrl urlForPath(const QString &path);
+
+    // A key pressed while this window is active hands the focus to SrcBox;
+    // a click on Label1 shows the main window and focuses SrcBox. Set by
+    // PreviewWindow(); empty hooks do nothing.
+    std::function<void()> onFocusEditor;
+    std::function<void()> onShowEditor;
+
+    // The pictures of the four buttons (16 x 16), by button index.
+    static QPixmap buttonPicture(int index);
+
+signals:
+    // The browser finished loading a document (the preview is shown first).
+    void navigateComplete(const QString &address);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void Combo2Change(const QString &text);
+    void layoutTopRow();
+    void applyResizeRule();
+    void navigationComplete(bool ok);
+
+    Context &m_ctx;
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEnginePage *m_page = nullptr;
+};
