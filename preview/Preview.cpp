@@ -55,9 +55,12 @@ webform *PreviewWindow(Context &ctx)
         const QRect outer = main->frameGeometry();
         w->move(outer.x() + outer.width(), outer.y());
     }
+    // The editor lives in another window: that window becomes active too.
     w->onFocusEditor = [&ctx] {
-        if (ctx.mainWindow && ctx.mainWindow->srcBox)
-            ctx.mainWindow->srcBox->setFocus();
+        if (!ctx.mainWindow || !ctx.mainWindow->srcBox)
+            return;
+        ctx.mainWindow->activateWindow();
+        ctx.mainWindow->srcBox->setFocus();
     };
     w->onShowEditor = [&ctx] {
         if (!ctx.mainWindow)
