@@ -54,7 +54,6 @@ K7Qmain::K7Qmain(Context &ctx)
     createMenus();
     // Design size 9330 x 9000 twips; the load step restores the stored placement.
     resize(px(9330), py(9000));
-    setMinimumSize(px(8000), py(2000));
 }
 
 K7Qmain::~K7Qmain() = default;
@@ -247,11 +246,10 @@ void K7Qmain::createMenus()
     mnNs->setCheckable(true);
     mnNs->setEnabled(false);
     mnDicedit = item(doing, QStringLiteral("mnDicedit"), QStringLiteral("支援辞書の編集"));
-    // The check marks change only through the click handlers below, which
-    // invert them themselves, as the menu items of the original platform do.
-    connect(drgmode, &QAction::triggered, this, [this] { drgmode->setChecked(!drgmode->isChecked()); drgmodeClick(); });
-    connect(ATR, &QAction::triggered, this, [this] { ATR->setChecked(!ATR->isChecked()); ATRClick(); });
-    connect(mnNs, &QAction::triggered, this, [this] { mnNs->setChecked(!mnNs->isChecked()); mnNsClick(); });
+    // A checkable action has already inverted its mark when triggered fires.
+    connect(drgmode, &QAction::triggered, this, [this] { drgmodeClick(); });
+    connect(ATR, &QAction::triggered, this, [this] { ATRClick(); });
+    connect(mnNs, &QAction::triggered, this, [this] { mnNsClick(); });
     connect(mnDicedit, &QAction::triggered, this, &K7Qmain::mnDiceditClick);
     QMenu *mnAsistm = doing->addMenu(QStringLiteral("入力支援モード"));
     mnAsistm->setObjectName(QStringLiteral("mnAsistm"));
@@ -330,6 +328,17 @@ void K7Qmain::layoutControls()
     const int outerW = frameGeometry().width();
     const int innerH = client->height();
     srcBox->setGeometry(srcBox->x(), srcBox->y(), outerW - px(150), srcBox->height());
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // The minimum size holds for the outer size of a normal window only.
+        const int extraW = outerW - width();
+        const int extraH = frameGeometry().height() - height();
+        const int minW = px(8000) - extraW;
+        const int minH = py(2000) - extraH;
+        if (width() < minW || height() < minH) {
+            resize(std::max(width(), minW), std::max(height(), minH));
+            return;   // the resize lays out again
+        }
+    }
     if (windowState() & Qt::WindowMinimized)
         return;
     Frame1->move(outerW - Frame1->width() - px(200), innerH - Frame1->height());

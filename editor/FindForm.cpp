@@ -1,0 +1,163 @@
+#include "editor/FindForm.h"
+
+#include "platform/SrcBox.h"
+#include "platform/Twips.h"
+#include "shell/Context.h"
+#include "shell/K7Qmain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QRect twipsRect(double x, double y, double w, double h)
+{
+    return QRect(Twips::toPxX(x), Twips::toPxY(y), Twips::toPxX(w), Twips::toPxY(h));
+}
+
+} // namespace
+
+FindForm::FindForm(Context &ctx, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("FindForm"));
+    setWindowTitle(QStringLiteral("検索"));
+    setModal(false);
+    setFont(QFont(QStringLiteral("MS UI Gothic"), 9));
+    // The outer size is 5370 x 1935 twips; this is its client area.
+    setFixedSize(Twips::toPxX(5250), Twips::toPxY(1545));
+
+    Label1 = new QLabel(QStringLiteral("検索する文字列"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(120, 60, 3780, 240));
+
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    // The history is kept by the search step itself, in order of entry.
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setDuplicatesEnabled(true);
+    Combo1->setGeometry(twipsRect(120, 300, 3780, 330));
+    Label1->setBuddy(Combo1);
+
+    Label2 = new QLabel(QStringLiteral("置換する文字列"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsRect(120, 690, 3780, 240));
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipsRect(120, 930, 3780, 330));
+    Label2->setBuddy(Text1);
+
+    Check1 = new QCheckBox(QStringLiteral("大文字と小文字を区別する"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setGeometry(twipsRect(120, 1290, 3780, 255));
+
+    auto button = [this](const char *name, const QString &caption, double top) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(twipsRect(4080, top, 1050, 375));
+        return b;
+    };
+    Command1 = button("Command1", QStringLiteral("検索"), 180);
+    Command2 = button("Command2", QStringLiteral("置換"), 630);
+    Command3 = button("Command3", QStringLiteral("CLOSE"), 1080);
+    Command1->setDefault(true);
+    Command1->setEnabled(false);
+    Command2->setEnabled(false);
+
+    // Once enabled, the search button stays enabled; an empty field makes it
+    // do nothing instead.
+    connect(Combo1, &QComboBox::editTextChanged, this, [this](const QString &t) {
+        if (!t.isEmpty())
+            Command1->setEnabled(true);
+    });
+    connect(Text1, &QLineEdit::textChanged, this, [this](const QString &t) { Command2->setEnabled(!t.isEmpty()); });
+    connect(Command1, &QPushButton::clicked, this, &FindForm::Command1Click);
+    connect(Command2, &QPushButton::clicked, this, &FindForm::Command2Click);
+    connect(Command3, &QPushButton::clicked, this, &FindForm::Command3Click);
+}
+
+SrcBox *FindForm::editor() const
+{
+    return m_ctx.mainWindow ? m_ctx.mainWindow->srcBox : nullptr;
+}
+
+void FindForm::txtserch(const QString &serSTR)
+{
+    SrcBox *box = editor();
+    if (!box)
+        return;
+    const bool matchCase = Check1->isChecked();
+    const int c = box->find(serSTR, box->selStart(), matchCase);
+    const int d = c + box->selLength() + 1;
+    box->find(serSTR, d, matchCase);
+}
+
+void FindForm::Command1Click()
+{
+    SrcBox *box = editor();
+    const QString t = Combo1->currentText();
+    if (t.isEmpty() || !box)
+        return;
+    if (box->selLength() != 0) {
+        // Start one character beyond the selection, so the next match is new.
+        const int next = std::min(box->selStart() + box->selLength() + 1, box->length());
+        box->setSelStart(next);
+        box->setSelLength(0);
+        QCoreApplication::processEvents();
+    }
+    if (Combo1->findText(t, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        Combo1->addItem(t);
+        // Adding to an empty list makes the new row current; keep the field.
+        Combo1->setEditText(t);
+    }
+    txtserch(t);
+}
+
+void FindForm::Command2Click()
+{
+    if (SrcBox *box = editor())
+        box->replaceSel(Text1->text());
+}
+
+void FindForm::Command3Click()
+{
+    hide();
+}
+
+void FindForm::keyPressEvent(QKeyEvent *e)
+{
+    // No Cancel button: Escape does not close the dialog.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void FindForm::closeEvent(QCloseEvent *e)
+{
+    // The close box only hides: the history stays for the run.
+    hide();
+    e->ignore();
+}
+
+FindForm *ShowFindForm(Context &ctx)
+{
+    if (!ctx.findFormWin)
+        ctx.findFormWin = new FindForm(ctx, ctx.mainWindow);
+    FindForm *f = ctx.findFormWin;
+    f->show();
+    f->raise();
+    f->activateWindow();
+    return f;
+}

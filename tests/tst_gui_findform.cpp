@@ -1,0 +1,267 @@
+// FindForm: the search step with its history, the two searches of txtserch,
+// match case, replace, the enable rules, Enter, CLOSE.
+#include "testsupport.h"
+
+#include "editor/FindForm.h"
+#include "platform/SrcBox.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class TestFindForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    K7Qmain *w = nullptr;
+    FindForm *f = nullptr;
+
+    QStringList historyRows() const
+    {
+        QStringList l;
+        for (int i = 0; i < f->Combo1->count(); ++i)
+            l << f->Combo1->itemText(i);
+        return l;
+    }
+
+    void typeSearch(const QString &t)
+    {
+        // As typed: replaces the field's text (input methods commit whole strings).
+        f->Combo1->lineEdit()->selectAll();
+        if (t.isEmpty())
+            QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Delete);
+        else
+            f->Combo1->lineEdit()->insert(t);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        LoadDisplayColors(*env->ctx);
+        w = new K7Qmain(*env->ctx);
+        QVERIFY(w->Load());
+        w->show();
+        // With no page open the editor keeps no text: open one.
+        writeBytes(env->path(QStringLiteral("page.htm")), QByteArrayLiteral("<HTML>\r\n"));
+        w->HtmFileOpen(env->path(QStringLiteral("page.htm")));
+        QVERIFY(!w->RTFlabel->Tag.isEmpty());
+        QVERIFY(!env->ctx->findFormWin);
+        w->mnSerch->trigger();
+        f = env->ctx->findFormWin;
+        QVERIFY(f);
+        QVERIFY(f->isVisible());
+    }
+    void cleanup()
+    {
+        delete w;   // owns the dialog
+        w = nullptr;
+        QVERIFY(!env->ctx->findFormWin);
+        env.reset();
+    }
+
+    void initialState()
+    {
+        QCOMPARE(f->windowTitle(), QStringLiteral("検索"));
+        QCOMPARE(f->parentWidget(), w);
+        QVERIFY(!f->isModal());
+        QCOMPARE(f->Label1->text(), QStringLiteral("検索する文字列"));
+        QCOMPARE(f->Label2->text(), QStringLiteral("置換する文字列"));
+        QCOMPARE(f->Check1->text(), QStringLiteral("大文字と小文字を区別する"));
+        QCOMPARE(f->Command1->text(), QStringLiteral("検索"));
+        QCOMPARE(f->Command2->text(), QStringLiteral("置換"));
+        QCOMPARE(f->Command3->text(), QStringLiteral("CLOSE"));
+        QVERIFY(f->Combo1->isEditable());
+        QCOMPARE(f->Combo1->count(), 0);
+        QCOMPARE(f->Combo1->currentText(), QString());
+        QCOMPARE(f->Text1->text(), QString());
+        QVERIFY(!f->Check1->isChecked());
+        QVERIFY(!f->Command1->isEnabled());
+        QVERIFY(!f->Command2->isEnabled());
+        QVERIFY(f->Command1->isDefault());
+        QCOMPARE(f->minimumSize(), f->maximumSize());
+        QVERIFY(!(f->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
+    // Presses of 検索 in a row from the caret; the selection after each.
+    void searchPresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QList<int>>("selected");   // selection start after each press, -1: nothing selected
+        QTest::newRow("abc ×4: the second match ahead, then wrap")
+            << "abc abc abc abc" << 0 << "abc" << false << QList<int>{4, 12, 0, 8};
+        QTest::newRow("aaaa / aa: always 0") << "aaaa" << 0 << "aa" << false << QList<int>{0, 0, 0};
+        QTest::newRow("one match ahead: that one") << "xx abc" << 0 << "abc" << false << QList<int>{3, 3};
+        QTest::newRow("ignoring case finds ABC") << "ABC" << 0 << "abc" << false << QList<int>{0};
+        QTest::newRow("matching case does not") << "ABC" << 0 << "abc" << true << QList<int>{-1};
+        QTest::newRow("matching case picks the exact ones")
+            << "Abc abc ABC abc" << 0 << "abc" << true << QList<int>{12, 4, 12};
+        QTest::newRow("across line breaks") << "a\r\nkey\r\nkey\r\nkey" << 0 << "key" << false
+                                            << QList<int>{8, 13, 3};
+        QTest::newRow("Japanese") << "日本語の日本語" << 0 << "日本" << false << QList<int>{4, 0, 4};
+        QTest::newRow("not there at all") << "abc" << 1 << "zz" << false << QList<int>{-1, -1};
+    }
+    void searchPresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, what);
+        QFETCH(bool, matchCase);
+        QFETCH(QList<int>, selected);
+        w->srcBox->setText(text);
+        w->srcBox->setSelStart(caret);
+        f->Check1->setChecked(matchCase);
+        typeSearch(what);
+        QVERIFY(f->Command1->isEnabled());
+        for (int i = 0; i < selected.size(); ++i) {
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+            const int want = selected[i];
+            if (want < 0) {
+                QCOMPARE(w->srcBox->selLength(), 0);
+            } else {
+                QCOMPARE(w->srcBox->selText(), text.mid(want, what.size()));
+                QCOMPARE(w->srcBox->selStart(), want);
+                QCOMPARE(w->srcBox->selLength(), what.size());
+            }
+        }
+    }
+
+    // A miss leaves an empty selection one character beyond the old one.
+    void missAfterASelection()
+    {
+        w->srcBox->setText(QStringLiteral("abcdefgh"));
+        w->srcBox->setSelStart(1);
+        w->srcBox->setSelLength(2);
+        typeSearch(QStringLiteral("zz"));
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        QCOMPARE(w->srcBox->selStart(), 4);
+        QCOMPARE(w->srcBox->selLength(), 0);
+    }
+
+    void txtserchFromTheSelection()
+    {
+        w->srcBox->setText(QStringLiteral("ab ab ab"));
+        w->srcBox->setSelStart(1);
+        f->txtserch(QStringLiteral("ab"));
+        QCOMPARE(w->srcBox->selStart(), 6);
+        QCOMPARE(w->srcBox->selLength(), 2);
+    }
+
+    void history_data()
+    {
+        QTest::addColumn<QStringList>("searches");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the same twice: one entry") << QStringList{"abc", "abc"} << QStringList{"abc"};
+        QTest::newRow("letter case counts") << QStringList{"abc", "abc", "ABC"} << QStringList{"abc", "ABC"};
+        QTest::newRow("order of entry, not sorted")
+            << QStringList{"zeta", "alpha", "zeta", "検索"} << QStringList{"zeta", "alpha", "検索"};
+    }
+    void history()
+    {
+        QFETCH(QStringList, searches);
+        QFETCH(QStringList, expected);
+        w->srcBox->setText(QStringLiteral("abc ABC"));
+        for (const QString &s : searches) {
+            typeSearch(s);
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+            QCOMPARE(f->Combo1->currentText(), s);
+        }
+        QCOMPARE(historyRows(), expected);
+    }
+
+    void emptyFieldKeepsSearchEnabledButDoesNothing()
+    {
+        w->srcBox->setText(QStringLiteral("abc abc"));
+        w->srcBox->setSelStart(1);
+        w->srcBox->setSelLength(2);
+        typeSearch(QStringLiteral("abc"));
+        typeSearch(QString());
+        QCOMPARE(f->Combo1->currentText(), QString());
+        QVERIFY(f->Command1->isEnabled());
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        QCOMPARE(w->srcBox->selStart(), 1);
+        QCOMPARE(w->srcBox->selLength(), 2);
+        QCOMPARE(f->Combo1->count(), 0);
+    }
+
+    void replace()
+    {
+        w->srcBox->setText(QStringLiteral("one two three"));
+        f->Text1->insert(QStringLiteral("二"));
+        QVERIFY(f->Command2->isEnabled());
+        // Whatever is selected, match or not.
+        w->srcBox->setSelStart(4);
+        w->srcBox->setSelLength(5);
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        QCOMPARE(w->srcBox->text(), QStringLiteral("one 二hree"));
+        QCOMPARE(w->srcBox->selStart(), 5);
+        QCOMPARE(w->srcBox->selLength(), 0);
+        QVERIFY(f->Command2->isEnabled());
+        // Nothing selected: inserted at the caret; no search follows.
+        w->srcBox->setSelStart(0);
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        QCOMPARE(w->srcBox->text(), QStringLiteral("二one 二hree"));
+        QCOMPARE(w->srcBox->selStart(), 1);
+        QCOMPARE(w->srcBox->selLength(), 0);
+        f->Text1->clear();
+        QVERIFY(!f->Command2->isEnabled());
+    }
+
+    void enterSearches()
+    {
+        w->srcBox->setText(QStringLiteral("abc abc abc"));
+        w->srcBox->setSelStart(0);
+        f->activateWindow();
+        f->Combo1->setFocus();
+        typeSearch(QStringLiteral("abc"));
+        QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w->srcBox->selStart(), 4);
+        QCOMPARE(f->Combo1->count(), 1);
+        QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(w->srcBox->selStart(), 8);
+        QCOMPARE(f->Combo1->count(), 1);
+        QVERIFY(f->isVisible());
+    }
+
+    void closeOnlyHides_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("CLOSE") << "button";
+        QTest::newRow("close box") << "closebox";
+        QTest::newRow("Escape does not close") << "escape";
+    }
+    void closeOnlyHides()
+    {
+        QFETCH(QString, how);
+        w->srcBox->setText(QStringLiteral("abc"));
+        typeSearch(QStringLiteral("abc"));
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        QPointer<FindForm> before = f;
+        if (how == QLatin1String("button"))
+            QTest::mouseClick(f->Command3, Qt::LeftButton);
+        else if (how == QLatin1String("closebox"))
+            f->close();
+        else
+            QTest::keyClick(f, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(before);
+        QCOMPARE(f->isVisible(), how == QLatin1String("escape"));
+        // Opening again shows the same dialog with its history.
+        w->mnSerch->trigger();
+        QCOMPARE(env->ctx->findFormWin.data(), before.data());
+        QVERIFY(f->isVisible());
+        QCOMPARE(historyRows(), QStringList{"abc"});
+    }
+};
+
+QTEST_MAIN(TestFindForm)
+#include "tst_gui_findform.moc"
