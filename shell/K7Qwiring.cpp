@@ -1,8 +1,12 @@
 // Where the main window reaches the subsystems built on the shell: the
 // palette, the preview, the pop-up lists, the generators and colouring.
+#include "assist/Listform.h"
+#include "assist/PropLists.h"
+#include "editor/EditorKeys.h"
 #include "platform/Codec.h"
 #include "platform/SafeWrite.h"
 #include "platform/SrcBox.h"
+#include "platform/Twips.h"
 #include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
@@ -11,6 +15,7 @@
 
 void K7Qmain::wireSubsystems()
 {
+    InstallEditorKeys(m_ctx, *this);
 }
 
 void K7Qmain::loadPaletteStep()
@@ -29,6 +34,8 @@ void K7Qmain::lookUpBrowserStep()
 
 void K7Qmain::placeListform()
 {
+    if (Listform *lf = m_ctx.listformWin.data())
+        lf->move(frameGeometry().x() + Twips::toPxX(600), frameGeometry().y() + Twips::toPxY(600));
 }
 
 void K7Qmain::srcValdt()
@@ -39,6 +46,7 @@ void K7Qmain::mnAsistClick(int index)
 {
     for (int i = 0; i < 6; ++i)
         mnAsist[i]->setChecked(i == index);
+    ReloadAssistance(m_ctx);
 }
 
 void K7Qmain::mnNsClick()

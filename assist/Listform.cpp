@@ -1,0 +1,87 @@
+#include "assist/Listform.h"
+
+#include "assist/DictFiles.h"
+#include "platform/SrcBox.h"
+#include "platform/Twips.h"
+#include "shell/Context.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+Listform::Listform(Context &ctx)
+    : AssistPopup(ctx, ctx.mainWindow, QStringLiteral("Listform"))
+{
+    ctx.listformWin = this;
+    resize(Twips::toPxX(2640), Twips::toPxY(1815));
+    m_designListHeightPx = Twips::toPxY(1815);
+    List1->setObjectName(QStringLiteral("List1(0)"));
+    List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
+    List1->setFont(QFont(QStringLiteral("MS UI Gothic"), 9.75));
+    if (List1->count() == 0)
+        loadList();
+}
+
+void Listform::loadList()
+{
+    const int mode = m_ctx.mainWindow ? m_ctx.mainWindow->assistMode() : 0;
+    List1->setEntries(DictFiles::readTagList(DictFiles::tagFile(m_ctx.programFolder, mode)));
+}
+
+void Listform::activated()
+{
+    prepareActivation();
+    sl = 0;
+    if (SrcBox *ed = editor())
+        ss = ed->selStart();
+    List1->raise();
+    QCoreApplication::processEvents();
+    List1->setFocus(Qt::ActiveWindowFocusReason);
+    finishActivation();
+}
+
+void Listform::listKey(int key)
+{
+    if (key == 27 || key == '>') {
+        hidePopup();            // a ">" is already in the editor
+        return;
+    }
+    if (key == ' ') {
+        choose();
+        return;
+    }
+    // Enter and every other key end here: the list's own first-letter
+    // search would fight the typed-text search.
+    if (sl > 0 && isVisible())
+        search();
+}
+
+void Listform::search()
+{
+    SrcBox *ed = editor();
+    if (!ed)
+        return;
+    const int caret = ed->selStart();
+    const QString typed = ed->textRange(ss, sl);
+    const int i = List1->findAtLeast(typed);
+    if (i >= 0)
+        List1->setCurrentRow(i);
+    ed->setSelStart(caret);
+}
+
+void Listform::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    SaveFormPosition(m_ctx, QStringLiteral("PosLabel"), PosLabel.Top, PosLabel.Left);
+    hidePopup();
+    deleteLater();
+}
+
+void Listform::closeEvent(QCloseEvent *e)
+{
+    Unload();
+    e->accept();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Plain arithmetic and text rules shared by the three completion pop-ups
+// (tag list, attribute list, value list), kept apart from the widgets so
+// they can be checked from tables.
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace PopupLogic {
+
+// Where a pop-up goes for a caret at caretTwips (screen, twips): one line
+// below the caret line (20 twips per point of the editor's font), or above
+// the caret line, 60 twips clear of it, when it would run past the bottom of
+// the screen. Returns (left, top) in twips.
+QPoint placeUnderCaret(QPoint caretTwips, double fontPoints, double heightTwips, double screenHeightTwips);
+
+// The sort and search key of an entry: upper case, compared code unit by
+// code unit, so the order and the ">=" search agree with each other.
+QString sortKey(const QString &entry);
+
+// Entries in list order: by sortKey, ties in their given order.
+QStringList sortEntries(const QStringList &entries);
+
+// Index of the first key (keys in list order) that is >= the typed text's
+// key, or -1 when there is none.
+int firstAtLeast(const std::vector<QString> &keys, const QString &typed);
+
+// The next entry after `current` whose first character is c (ignoring
+// case), wrapping round; -1 when no entry begins with c.
+int nextStartingWith(const QStringList &entries, int current, QChar c);
+
+// Characters that the pop-ups put into the editor: single-byte Shift_JIS
+// characters above 32, that is visible ASCII and half-width katakana.
+bool isSingleByteTyped(int code);
+
+// The word before "=" that names a value list. tail is the text that ends at
+// the caret (only its last 18 characters matter). The scan starts at the
+// second character before the caret and looks at no more than 17; the word
+// is what follows the first space found, up to the caret, or "" when none.
+QString valueListWord(const QString &tail);
+
+// Index of the first "*" counted from 1, 0 when there is none.
+inline int placeholderPos(const QString &text) { return int(text.indexOf(QLatin1Char('*'))) + 1; }
+
+} // namespace PopupLogic

@@ -1,0 +1,152 @@
+#include "assist/PropLists.h"
+
+#include "assist/DictFiles.h"
+#include "assist/Listform.h"
+#include "assist/PopupLogic.h"
+#include "platform/SrcBox.h"
+#include "platform/Twips.h"
+#include "shell/Context.h"
+#include "shell/K7Qmain.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QKeyEvent>
+
+namespace {
+
+int currentMode(const Context &ctx)
+{
+    return ctx.mainWindow ? ctx.mainWindow->assistMode() : 0;
+}
+
+// Deletes the window together with the main window: it has no owner to do it.
+void dieWithMainWindow(Context &ctx, QWidget *w)
+{
+    if (ctx.mainWindow)
+        QObject::connect(ctx.mainWindow, &QObject::destroyed, [p = QPointer<QWidget>(w)] { delete p.data(); });
+}
+
+} // namespace
+
+PropListBase::PropListBase(Context &ctx, const QString &name, const QString &fileName, const char *background)
+    : AssistPopup(ctx, nullptr, name)
+    , m_fileName(fileName)
+{
+    resize(Twips::toPxX(2655), Twips::toPxY(1425));
+    m_designListHeightPx = Twips::toPxY(1410);
+    List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
+    List1->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
+    QPalette pal = List1->palette();
+    pal.setColor(QPalette::Base, QColor(QString::fromLatin1(background)));
+    List1->setPalette(pal);
+    dieWithMainWindow(ctx, this);
+}
+
+QString PropListBase::filePath() const
+{
+    return DictFiles::joinFolder(m_ctx.programFolder, m_fileName);
+}
+
+void PropListBase::fillList(int count)
+{
+    List1->setEntries(DictFiles::readSectionEntries(Tag, count, filePath(), DictFiles::Reader::Quillon));
+}
+
+bool PropListBase::shouldShow() const
+{
+    // Nothing to list: the activation would hide the window at once, so it
+    // does not appear and take the focus in the first place.
+    return DictFiles::readSectionCount(Tag, filePath(), DictFiles::Reader::Quillon) > 0;
+}
+
+void PropListBase::activated()
+{
+    prepareActivation();
+    const int count = DictFiles::readSectionCount(Tag, filePath(), DictFiles::Reader::Quillon);
+    restartCount();
+    if (count <= 0) {
+        hidePopup();
+        return;
+    }
+    fillList(count);
+    QCoreApplication::processEvents();
+    List1->setFocus(Qt::ActiveWindowFocusReason);
+    finishActivation();
+}
+
+void PropListBase::windowKey(int key)
+{
+    AssistPopup::windowKey(key);
+    if (key == 27 || key == '>')
+        hidePopup();
+}
+
+void PropListBase::listKey(int key)
+{
+    if (key == 27) {
+        hidePopup();
+    } else if (key == ' ') {
+        choose();
+    } else if (key == '=' && chainsOnEquals()) {
+        choose();
+        if (SrcBox *ed = editor()) {
+            // As if typed: the editor's own handling inserts it and looks
+            // for the value list of the attribute just chosen.
+            ed->setFocus(Qt::OtherFocusReason);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Equal, Qt::NoModifier, QStringLiteral("="));
+            QCoreApplication::sendEvent(ed, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Equal, Qt::NoModifier, QStringLiteral("="));
+            QCoreApplication::sendEvent(ed, &release);
+        }
+    }
+    // The list's first-letter search: the next entry beginning with the key.
+    if (isVisible() && key > 32) {
+        const int i = PopupLogic::nextStartingWith(List1->entries(), List1->currentRow(), QChar(key));
+        if (i >= 0)
+            List1->setCurrentRow(i);
+    }
+}
+
+tagproplist::tagproplist(Context &ctx)
+    : PropListBase(ctx, QStringLiteral("tagproplist"), DictFiles::attributeFileName(currentMode(ctx)), "#F0FFF0")
+{
+    ctx.tagproplistWin = this;
+}
+
+proplist::proplist(Context &ctx)
+    : PropListBase(ctx, QStringLiteral("proplist"), DictFiles::valueFileName(currentMode(ctx)), "#FFF0FF")
+{
+    ctx.proplistWin = this;
+}
+
+QString proplist::choiceText() const
+{
+    return QLatin1Char('"') + AssistPopup::choiceText() + QLatin1Char('"');
+}
+
+void ShowValueList(Context &ctx, SrcBox *editor)
+{
+    if (!editor)
+        return;
+    const QString names = DictFiles::readNameList(DictFiles::valueFile(ctx.programFolder, currentMode(ctx)),
+                                                  DictFiles::Reader::Quillon);
+    const int c = editor->selStart();
+    const QString word = PopupLogic::valueListWord(editor->textBefore(c, 18));
+    if (!DictFiles::nameListContains(names, word))
+        return;
+    if (!ctx.proplistWin)
+        new proplist(ctx);
+    ctx.proplistWin->Tag = word;
+    ctx.proplistWin->popUp();
+}
+
+void ReloadAssistance(Context &ctx)
+{
+    if (!ctx.listformWin)
+        new Listform(ctx);
+    ctx.listformWin->loadList();
+    delete ctx.proplistWin.data();
+    new proplist(ctx);
+    delete ctx.tagproplistWin.data();
+    new tagproplist(ctx);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// A running main window over a temporary program folder with small known
+// dictionaries, for the pop-up and keystroke tests.
+#include "assist/Listform.h"
+#include "assist/PropLists.h"
+#include "platform/Codec.h"
+#include "platform/SrcBox.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace assisttest {
+
+// Shift_JIS, CR LF, as the dictionary files are stored.
+inline void writeDict(const QString &path, const QStringList &lines)
+{
+    writeBytes(path, Codec::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
+inline QStringList tagEntries()
+{
+    return {QStringLiteral("TR"), QStringLiteral("A HREF=\"*\""), QStringLiteral("BODY"), QStringLiteral("TABLE"),
+            QStringLiteral("font"), QStringLiteral("B"), QStringLiteral("TITLE"), QStringLiteral("IMG SRC=\"*\""),
+            QStringLiteral("BR"), QStringLiteral("TD")};
+}
+
+inline void writeDictionary1(const QString &folder)
+{
+    writeDict(folder + QStringLiteral("/Tag1.dat"), tagEntries());
+    writeDict(folder + QStringLiteral("/Tagprop1.dat"),
+              {QStringLiteral("[main]"), QStringLiteral("propsstr=.TABLE.IMG"),
+               QStringLiteral("[TABLE]"), QStringLiteral("mem=3"), QStringLiteral("1=WIDTH=\"*\""),
+               QStringLiteral("2=BORDER"), QStringLiteral("3=ALIGN"),
+               QStringLiteral("[IMG]"), QStringLiteral("mem=3"), QStringLiteral("1=SRC"), QStringLiteral("2=ALT"),
+               QStringLiteral("[BROKEN]"), QStringLiteral("mem=abc"), QStringLiteral("1=X")});
+    writeDict(folder + QStringLiteral("/PrpValue1.dat"),
+              {QStringLiteral("[main]"), QStringLiteral("propsstr=.BORDER.ALIGN.WIDTH"),
+               QStringLiteral("[BORDER]"), QStringLiteral("mem=3"), QStringLiteral("1=0"), QStringLiteral("2=1"),
+               QStringLiteral("3=*"),
+               QStringLiteral("[ALIGN]"), QStringLiteral("mem=3"), QStringLiteral("1=left"), QStringLiteral("2=center"),
+               QStringLiteral("3=right"),
+               QStringLiteral("[WIDTH]"), QStringLiteral("mem=2"), QStringLiteral("1=*%"), QStringLiteral("2=100%")});
+}
+
+struct App
+{
+    TestEnv env;
+    K7Qmain *w = nullptr;
+    Context &ctx() { return *env.ctx; }
+    SrcBox *box() { return w->srcBox; }
+    Listform *listform() { return ctx().listformWin.data(); }
+    tagproplist *attrs() { return ctx().tagproplistWin.data(); }
+    proplist *values() { return ctx().proplistWin.data(); }
+
+    App()
+    {
+        writeDictionary1(env.programFolder);
+        LoadDisplayColors(ctx());
+        w = new K7Qmain(ctx());
+        w->Load();
+        w->show();
+        w->activateWindow();
+        // Typing with no page open asks to create one: open a page first.
+        page = env.path(QStringLiteral("page.htm"));
+        writeBytes(page, QByteArray());
+        w->HtmFileOpen(page);
+    }
+    QString page;
+    ~App()
+    {
+        delete w;
+        QCoreApplication::processEvents();
+    }
+    // The main window active with the editor focused: where typing starts.
+    bool ready()
+    {
+        w->activateWindow();
+        box()->setFocus();
+        return QTest::qWaitForWindowActive(w) && QTest::qWaitFor([&] { return box()->hasFocus(); });
+    }
+    // Sets the editor's text and puts the caret at pos (-1: the end).
+    void setText(const QString &text, int pos = -1)
+    {
+        box()->setText(text);
+        box()->setSelStart(pos < 0 ? box()->length() : pos);
+    }
+};
+
+// Sends one key to whatever has the focus, as the keyboard would, then lets
+// queued work (a pop-up's showing) run.
+inline void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, k, mods);
+    QCoreApplication::processEvents();
+}
+
+inline void type(const QString &text)
+{
+    for (QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, char(c.unicode()));
+        QCoreApplication::processEvents();
+    }
+}
+
+// The pop-up is shown, active and has its list focused.
+inline bool opened(QWidget *popup)
+{
+    return popup && QTest::qWaitFor([&] {
+               return popup->isVisible() && popup->isActiveWindow() && QApplication::focusWidget()
+                   && QApplication::focusWidget()->window() == popup;
+           });
+}
+
+inline QString currentEntry(AssistPopup *p)
+{
+    return p && p->List1->currentItem() ? p->List1->currentItem()->text() : QString();
+}
+
+} // namespace assisttest

@@ -1,0 +1,446 @@
+// Keystrokes in the editor and the main window, driven with key events on
+// the real main window.
+#include "assisttest.h"
+
+#include "editor/EditorKeys.h"
+#include "platform/Twips.h"
+
+#include <QInputMethodEvent>
+#include <QSignalSpy>
+
+using namespace assisttest;
+
+class TestKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void caretPointFormula_data();
+    void caretPointFormula();
+    void enterKey_data();
+    void enterKey();
+    void enterTwiceAfterBr();
+    void lessThan_data();
+    void lessThan();
+    void greaterThanHidesTagList();
+    void spaceOpensAttributeList_data();
+    void spaceOpensAttributeList();
+    void equalsOpensValueList_data();
+    void equalsOpensValueList();
+    void ctrlSpace_data();
+    void ctrlSpace();
+    void f9SpanSelect_data();
+    void f9SpanSelect();
+    void gotFocusLowersShortcutList();
+    void escapeHidesPalette();
+    void functionKeysRunOnce_data();
+    void functionKeysRunOnce();
+    void f5RefreshesPreview();
+    void autoPreviewOnLeavingEditor_data();
+    void autoPreviewOnLeavingEditor();
+    void inputMethodCommitOpensNothing();
+    void noPopupWhileComposing();
+    void wholeRoad();
+};
+
+void TestKeys::caretPointFormula_data()
+{
+    QTest::addColumn<QPoint>("caretPx");
+    QTest::addColumn<double>("tpp");
+    QTest::addColumn<QList<double>>("geom");   // left, top, outerH, innerH, edLeft, edTop
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("origin") << QPoint(0, 0) << 15.0 << QList<double>{0, 0, 0, 0, 0, 0} << QPoint(0, 0);
+    QTest::newRow("96 dpi") << QPoint(10, 20) << 15.0 << QList<double>{1500, 3000, 9000, 8100, 0, 0}
+                            << QPoint(150 + 1500, 300 + 3000 + 900);
+    QTest::newRow("editor offset") << QPoint(3, 4) << 15.0 << QList<double>{100, 200, 500, 400, 60, 90}
+                                   << QPoint(45 + 100 + 60, 60 + 200 + 100 + 90);
+    QTest::newRow("120 dpi rounds") << QPoint(7, 7) << 12.0 << QList<double>{0.4, 0.6, 0, 0, 0, 0}
+                                    << QPoint(84, 85);
+}
+
+void TestKeys::caretPointFormula()
+{
+    QFETCH(QPoint, caretPx);
+    QFETCH(double, tpp);
+    QFETCH(QList<double>, geom);
+    QFETCH(QPoint, expected);
+    QCOMPARE(CaretPointTwips(caretPx, tpp, tpp, geom[0], geom[1], geom[2], geom[3], geom[4], geom[5]), expected);
+}
+
+void TestKeys::enterKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("brAt");       // -1: no <BR>
+    QTest::newRow("empty line after text") << "abc\r\n" << 5 << "abc\r\n<BR>" << 5;
+    QTest::newRow("start of a line with text") << "abc\r\ndef" << 5 << "abc\r\n<BR>def" << 5;
+    QTest::newRow("end of a line of text") << "abc" << 3 << "abc\r\n" << -1;
+    QTest::newRow("middle of a line") << "abcd" << 2 << "ab\r\ncd" << -1;
+    QTest::newRow("caret at 0") << "abc" << 0 << "\r\nabc" << -1;
+    QTest::newRow("caret at 1: plain break") << "abc" << 1 << "a\r\nbc" << -1;
+    QTest::newRow("second line after an empty first") << "\r\nx" << 2 << "\r\n<BR>x" << 2;
+}
+
+void TestKeys::enterKey()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, result);
+    QFETCH(int, brAt);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(text, caret);
+    key(Qt::Key_Return);
+    QCOMPARE(app.box()->text(), result);
+    if (brAt >= 0) {
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(app.box()->colorAt(brAt + i), app.ctx().DisplayColors.tag);
+        QCOMPARE(app.box()->selStart(), brAt + 4);
+    }
+}
+
+void TestKeys::enterTwiceAfterBr()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("abc\r\n"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    QCOMPARE(app.box()->text(), QStringLiteral("abc\r\n<BR>\r\n"));
+    key(Qt::Key_Return);
+    QCOMPARE(app.box()->text(), QStringLiteral("abc\r\n<BR>\r\n<BR>"));
+}
+
+void TestKeys::lessThan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("after text, dictionary 1") << "x" << 1 << true;
+    QTest::newRow("at position 0") << "" << 1 << false;
+    QTest::newRow("mode none") << "x" << 0 << false;
+    QTest::newRow("dictionary 5") << "x" << 5 << true;
+}
+
+void TestKeys::lessThan()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(bool, opens);
+    App app;
+    app.w->mnAsistClick(mode);
+    QVERIFY(app.ready());
+    app.setText(text);
+    type(QStringLiteral("<"));
+    QCOMPARE(app.box()->text(), text + QStringLiteral("<"));
+    QCOMPARE(app.box()->colorAt(text.size()), app.ctx().DisplayColors.tag);
+    if (opens) {
+        QVERIFY(opened(app.listform()));
+        QCOMPARE(app.listform()->ss, text.size() + 1);
+    } else {
+        QVERIFY(!app.listform()->isVisible());
+        QVERIFY(!app.listform()->isPopUpPending());
+        QVERIFY(app.box()->hasFocus());
+        type(QStringLiteral("b"));
+        QCOMPARE(app.box()->text(), text + QStringLiteral("<b"));
+    }
+}
+
+void TestKeys::greaterThanHidesTagList()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("a"));
+    type(QStringLiteral(">"));
+    QCOMPARE(app.box()->text(), QStringLiteral("a>"));
+    QVERIFY(!app.listform()->isVisible());
+    // With the list showing (the editor still typing, as after a click
+    // back into it before the list noticed), ">" typed in the editor hides it.
+    app.listform()->popUp();
+    QVERIFY(opened(app.listform()));
+    app.box()->setFocus();
+    QTest::keyClick(app.box(), '>');
+    QVERIFY(!app.listform()->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("a>>"));
+}
+
+void TestKeys::spaceOpensAttributeList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tag");     // "" : nothing opens
+    QTest::newRow("after <TABLE") << "x<TABLE" << "TABLE";
+    QTest::newRow("after <img and attribute") << "<img SRC=a.gif" << "img";
+    QTest::newRow("between tags") << "<b>x</b>" << "";
+    QTest::newRow("after a lone <") << "a <" << "";
+    QTest::newRow("in text") << "hello" << "";
+}
+
+void TestKeys::spaceOpensAttributeList()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tag);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(text);
+    type(QStringLiteral(" "));
+    QCOMPARE(app.box()->text(), text + QStringLiteral(" "));
+    if (tag.isEmpty()) {
+        QVERIFY(!app.attrs()->isVisible());
+        QVERIFY(app.box()->hasFocus());
+    } else {
+        QVERIFY(opened(app.attrs()));
+        QCOMPARE(app.attrs()->Tag, tag);
+        QCOMPARE(app.attrs()->ss, text.size() + 1);
+    }
+}
+
+void TestKeys::equalsOpensValueList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("listed word") << "<TD ALIGN" << true;
+    QTest::newRow("listed word in lower case") << "<TD align" << true;
+    QTest::newRow("word not listed") << "<TD NOWRAP" << false;
+    QTest::newRow("no space within 17: empty word, no section") << "xxxxxxxxxxxxxxxxxxxxALIGN" << false;
+    QTest::newRow("second character of the text") << "A" << false;
+}
+
+void TestKeys::equalsOpensValueList()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, opens);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(text);
+    type(QStringLiteral("="));
+    QCOMPARE(app.box()->text(), text + QStringLiteral("="));
+    if (opens) {
+        QVERIFY(opened(app.values()));
+        QCOMPARE(app.values()->Tag.toUpper(), QStringLiteral("ALIGN"));
+    } else {
+        QVERIFY(!app.values()->isVisible());
+        QVERIFY(app.box()->hasFocus());
+    }
+}
+
+void TestKeys::ctrlSpace_data()
+{
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Ctrl alone") << int(Qt::ControlModifier) << "a b";
+    QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << "aXYZb";
+}
+
+void TestKeys::ctrlSpace()
+{
+    QFETCH(int, mods);
+    QFETCH(QString, result);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("aXYZb"), 1);
+    app.box()->setSelLength(3);
+    QTest::keyClick(app.box(), Qt::Key_Space, Qt::KeyboardModifiers(mods));
+    QCoreApplication::processEvents();
+    QCOMPARE(app.box()->text(), result);
+    QVERIFY(!app.attrs()->isVisible());
+}
+
+void TestKeys::f9SpanSelect_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("inside <TABLE BORDER=1> after BOR") << "<TABLE BORDER=1>" << 10 << "TABLE BORDER=1";
+    QTest::newRow("in text between tags") << "<b>some text</b>" << 6 << "some text";
+}
+
+void TestKeys::f9SpanSelect()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, selected);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(text, caret);
+    key(Qt::Key_F9);
+    QCOMPARE(app.box()->selText(), selected);
+    QCOMPARE(app.box()->text(), text);
+}
+
+void TestKeys::gotFocusLowersShortcutList()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.w->List1->raise();
+    QWidget *client = app.w->centralWidget();
+    QVERIFY(client->children().indexOf(app.w->List1) > client->children().indexOf(app.box()));
+    app.w->Command5->setFocus();
+    app.box()->setFocus();
+    QTRY_VERIFY(app.box()->hasFocus());
+    QVERIFY(client->children().indexOf(app.w->List1) < client->children().indexOf(app.box()));
+}
+
+void TestKeys::escapeHidesPalette()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.w->pic1->show();
+    key(Qt::Key_Escape);
+    QVERIFY(!app.w->pic1->isVisible());
+    QCOMPARE(app.box()->text(), QString());
+}
+
+void TestKeys::functionKeysRunOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("F1 help") << int(Qt::Key_F1) << "mnShelp";
+    QTest::newRow("F2 vertical writing") << int(Qt::Key_F2) << "tatefrm";
+    QTest::newRow("F3 font decoration") << int(Qt::Key_F3) << "mnFont";
+    QTest::newRow("F4 palette") << int(Qt::Key_F4) << "mnColPic";
+    QTest::newRow("F6 framed text") << int(Qt::Key_F6) << "mnTxtBox";
+    QTest::newRow("F7 table") << int(Qt::Key_F7) << "mnTable";
+    QTest::newRow("F11 colouring") << int(Qt::Key_F11) << "mncoldsp";
+}
+
+void TestKeys::functionKeysRunOnce()
+{
+    QFETCH(int, key);
+    QFETCH(QString, action);
+    App app;
+    QVERIFY(app.ready());
+    QAction *a = app.w->findChild<QAction *>(action);
+    QVERIFY(a);
+    // The actions' own handlers may open windows; only the count matters here.
+    a->disconnect(SIGNAL(triggered(bool)));
+    QSignalSpy spy(a, &QAction::triggered);
+    QTest::keyClick(app.box(), Qt::Key(key));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestKeys::f5RefreshesPreview()
+{
+    App app;
+    QVERIFY(!app.w->RTFlabel->Tag.isEmpty());
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<p>edited"));
+    app.w->m_lastPreviewWrite = {};
+    QTest::keyClick(app.box(), Qt::Key_F5);
+    QVERIFY(app.w->m_lastPreviewWrite.attempted);
+    QCOMPARE(readBytes(app.w->RTFlabel->Tag), QByteArray("<p>edited\r\n"));
+    QCOMPARE(app.box()->text(), QStringLiteral("<p>edited"));
+}
+
+void TestKeys::autoPreviewOnLeavingEditor_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("autoPreview");
+    QTest::addColumn<bool>("pageOpen");
+    QTest::addColumn<bool>("refreshed");
+    QTest::newRow("to List1, on, page open") << "List1" << true << true << true;
+    QTest::newRow("to Command2, on, page open") << "Command2" << true << true << true;
+    QTest::newRow("to Command4 never") << "Command4" << true << true << false;
+    QTest::newRow("AutoPreView off") << "List1" << false << true << false;
+    QTest::newRow("no page open") << "List1" << true << false << false;
+}
+
+void TestKeys::autoPreviewOnLeavingEditor()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, autoPreview);
+    QFETCH(bool, pageOpen);
+    QFETCH(bool, refreshed);
+    App app;
+    app.w->ATR->setChecked(autoPreview);
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<p>x"));
+    if (!pageOpen)
+        app.w->RTFlabel->Tag.clear();
+    app.w->m_lastPreviewWrite = {};
+    QWidget *to = app.w->findChild<QWidget *>(target);
+    QVERIFY(to);
+    to->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(to->hasFocus());             // the focus is never held back
+    QCOMPARE(app.w->m_lastPreviewWrite.attempted, refreshed);
+    if (refreshed)
+        QCOMPARE(app.w->m_lastPreviewWrite.bytes, QByteArray("<p>x\r\n"));
+}
+
+void TestKeys::inputMethodCommitOpensNothing()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("<TABLE =日本"));
+    QCoreApplication::sendEvent(app.box(), &commit);
+    QCoreApplication::processEvents();
+    QCOMPARE(app.box()->text(), QStringLiteral("x<TABLE =日本"));
+    QVERIFY(!app.listform()->isVisible());
+    QVERIFY(!app.attrs()->isVisible());
+    QVERIFY(!app.values()->isVisible());
+    QVERIFY(app.box()->hasFocus());
+}
+
+void TestKeys::noPopupWhileComposing()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    // "<" queues the list; a composition starting before it shows keeps it away.
+    QTest::keyClick(app.box(), '<');
+    QVERIFY(app.listform()->isPopUpPending());
+    QInputMethodEvent preedit(QStringLiteral("に"), {});
+    QCoreApplication::sendEvent(app.box(), &preedit);
+    QVERIFY(app.box()->isComposing());
+    QCoreApplication::processEvents();
+    QVERIFY(!app.listform()->isVisible());
+    QVERIFY(app.box()->hasFocus());
+    QInputMethodEvent done;
+    done.setCommitString(QStringLiteral("に"));
+    QCoreApplication::sendEvent(app.box(), &done);
+    QCOMPARE(app.box()->text(), QStringLiteral("x<に"));
+}
+
+void TestKeys::wholeRoad()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<BODY>\r\n"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    type(QStringLiteral("TAB"));
+    QCOMPARE(currentEntry(app.listform()), QStringLiteral("TABLE"));
+    key(Qt::Key_Space);
+    QTRY_VERIFY(app.box()->hasFocus());
+    QCOMPARE(app.box()->text(), QStringLiteral("<BODY>\r\n<TABLE"));
+
+    type(QStringLiteral(" "));
+    QVERIFY(opened(app.attrs()));
+    QCOMPARE(app.attrs()->Tag, QStringLiteral("TABLE"));
+    type(QStringLiteral("BO"));
+    QCOMPARE(currentEntry(app.attrs()), QStringLiteral("BORDER"));
+    key(Qt::Key_Space);
+    QTRY_VERIFY(app.box()->hasFocus());
+    QCOMPARE(app.box()->text(), QStringLiteral("<BODY>\r\n<TABLE BORDER"));
+
+    type(QStringLiteral("="));
+    QVERIFY(opened(app.values()));
+    QCOMPARE(app.values()->Tag, QStringLiteral("BORDER"));
+    QCOMPARE(currentEntry(app.values()), QStringLiteral("*"));
+    key(Qt::Key_Space);
+    QTRY_VERIFY(app.box()->hasFocus());
+    const QString expected = QStringLiteral("<BODY>\r\n<TABLE BORDER=\"*\"");
+    QCOMPARE(app.box()->text(), expected);
+    QCOMPARE(app.box()->selStart(), int(expected.indexOf(QLatin1Char('*'))));
+    QCOMPARE(app.box()->selLength(), 1);
+    // Everything typed after "<" is tag text.
+    for (int i = 8; i < expected.size(); ++i)
+        QCOMPARE(app.box()->colorAt(i), app.ctx().DisplayColors.tag);
+    // Typing over the "*" goes on in the editor.
+    type(QStringLiteral("2"));
+    QCOMPARE(app.box()->text(), QStringLiteral("<BODY>\r\n<TABLE BORDER=\"2\""));
+}
+
+QTEST_MAIN(TestKeys)
+#include "tst_gui_keys.moc"

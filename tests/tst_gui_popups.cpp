@@ -1,0 +1,575 @@
+// The three completion pop-ups driven through the real main window: opened
+// as the editor opens them, then typed into with key events.
+#include "assisttest.h"
+
+#include "assist/DictFiles.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
+
+#include <QScreen>
+#include <QScrollBar>
+#include <cmath>
+#include <QSignalSpy>
+
+using namespace assisttest;
+
+class TestPopups : public QObject
+{
+    Q_OBJECT
+private slots:
+    void modeChoiceLoadsLists();
+    void modeChoiceRereadsTagFile();
+    void tagListSorted();
+    void tagListPlacedAtLoad();
+    void tagListOpensUnderCaret();
+    void popupAboveCaretNearBottom_data();
+    void popupAboveCaretNearBottom();
+    void tagListSearch_data();
+    void tagListSearch();
+    void tagListChoose_data();
+    void tagListChoose();
+    void tagListDoubleClick();
+    void tagListCloses_data();
+    void tagListCloses();
+    void tagListEnterDoesNothing();
+    void tagListFocusLossHides();
+    void tagListKeepsSelection();
+    void tagListMissingFile();
+    void tagListUnloadStoresPosition();
+    void attrListOpens();
+    void attrListTypingAndChoosing_data();
+    void attrListTypingAndChoosing();
+    void attrListNothingToList_data();
+    void attrListNothingToList();
+    void attrListEqualsChain();
+    void valueListQuotesAndPlaceholder();
+    void valueListMissingKeyWithinCount();
+    void valueListRereadsFile();
+};
+
+void TestPopups::modeChoiceLoadsLists()
+{
+    App app;
+    QVERIFY(app.listform());
+    QVERIFY(app.attrs());
+    QVERIFY(app.values());
+    QCOMPARE(app.listform()->parentWidget(), static_cast<QWidget *>(app.w));
+    QVERIFY(app.listform()->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(app.attrs()->parentWidget(), nullptr);
+    QCOMPARE(app.listform()->List1->count(), tagEntries().size());
+    QCOMPARE(app.attrs()->ppfile(), QStringLiteral("\\Tagprop1.dat"));
+    QCOMPARE(app.values()->Ppvaluefile(), QStringLiteral("\\PrpValue1.dat"));
+    QCOMPARE(app.attrs()->List1->palette().color(QPalette::Base), QColor(0xF0, 0xFF, 0xF0));
+    QCOMPARE(app.values()->List1->palette().color(QPalette::Base), QColor(0xFF, 0xF0, 0xFF));
+
+    // Another mode: entry marked alone, the attribute and value windows
+    // loaded anew with that dictionary's files, the tag list re-read.
+    writeDict(app.env.programFolder + QStringLiteral("/Tag2.dat"), {QStringLiteral("P"), QStringLiteral("HR")});
+    QPointer<tagproplist> oldAttrs = app.attrs();
+    app.w->mnAsist[2]->trigger();
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(app.w->mnAsist[i]->isChecked(), i == 2);
+    QVERIFY(oldAttrs.isNull());
+    QCOMPARE(app.attrs()->ppfile(), QStringLiteral("\\Tagprop2.dat"));
+    QCOMPARE(app.values()->Ppvaluefile(), QStringLiteral("\\PrpValue2.dat"));
+    QCOMPARE(app.listform()->List1->entries(), QStringList({QStringLiteral("HR"), QStringLiteral("P")}));
+
+    app.w->mnAsist[0]->trigger();
+    QCOMPARE(app.listform()->List1->count(), 0);
+    QCOMPARE(app.attrs()->ppfile(), QString());
+}
+
+void TestPopups::modeChoiceRereadsTagFile()
+{
+    App app;
+    writeDict(app.env.programFolder + QStringLiteral("/Tag1.dat"), {QStringLiteral("NEW")});
+    QCOMPARE(app.listform()->List1->count(), tagEntries().size());
+    app.w->mnAsistClick(1);
+    QCOMPARE(app.listform()->List1->entries(), QStringList{QStringLiteral("NEW")});
+}
+
+void TestPopups::tagListSorted()
+{
+    App app;
+    const QStringList expected = {QStringLiteral("A HREF=\"*\""), QStringLiteral("B"), QStringLiteral("BODY"),
+                                  QStringLiteral("BR"), QStringLiteral("font"), QStringLiteral("IMG SRC=\"*\""),
+                                  QStringLiteral("TABLE"), QStringLiteral("TD"), QStringLiteral("TITLE"),
+                                  QStringLiteral("TR")};
+    QCOMPARE(app.listform()->List1->entries(), expected);
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(app.listform()->List1->item(i)->text(), expected.at(i));
+}
+
+void TestPopups::tagListPlacedAtLoad()
+{
+    // The load step places the hidden list before the stored placement moves
+    // the main window, so compare with the design position it had then.
+    TestEnv env2;
+    writeDictionary1(env2.programFolder);
+    K7Qmain probe(*env2.ctx);
+    const QPoint before = probe.frameGeometry().topLeft();
+    probe.Load();
+    QVERIFY(env2.ctx->listformWin);
+    QCOMPARE(env2.ctx->listformWin->pos(), before + QPoint(Twips::toPxX(600), Twips::toPxY(600)));
+    QVERIFY(!env2.ctx->listformWin->isVisible());
+}
+
+void TestPopups::tagListOpensUnderCaret()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<BODY>\r\nsome text "));
+    type(QStringLiteral("<"));
+    Listform *lf = app.listform();
+    QVERIFY(opened(lf));
+    QCOMPARE(lf->ss, app.box()->length());          // just after the "<"
+    QCOMPARE(lf->sl, 0);
+    const double fs = app.box()->fontSize();
+    const QPoint caret = app.box()->mapToGlobal(app.box()->caretRectPx().topLeft());
+    // CaretPoint was taken before the "<" went in: one character to the left.
+    QVERIFY2(qAbs(Twips::toPxX(app.ctx().CaretPoint.x()) - caret.x()) <= 20,
+             qPrintable(QStringLiteral("%1 vs %2").arg(app.ctx().CaretPoint.x()).arg(caret.x())));
+    QVERIFY(qAbs(Twips::toPxY(app.ctx().CaretPoint.y()) - caret.y()) <= 3);
+    QCOMPARE(lf->PosLabel.Left, double(app.ctx().CaretPoint.x()));
+    QCOMPARE(lf->PosLabel.Top, std::round(app.ctx().CaretPoint.y() + 20 * fs));
+    QCOMPARE(lf->pos(), QPoint(Twips::toPxX(lf->PosLabel.Left), Twips::toPxY(lf->PosLabel.Top)));
+    QCOMPARE(lf->List1->font().pointSizeF(), fs);
+    QCOMPARE(lf->height(), lf->List1->y() + lf->List1->height());
+    QCOMPARE(currentEntry(lf), QStringLiteral("A HREF=\"*\""));
+}
+
+void TestPopups::popupAboveCaretNearBottom_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("tag list") << "Listform";
+    QTest::newRow("attribute list") << "tagproplist";
+    QTest::newRow("value list") << "proplist";
+}
+
+void TestPopups::popupAboveCaretNearBottom()
+{
+    QFETCH(QString, which);
+    App app;
+    QVERIFY(app.ready());
+    AssistPopup *p = nullptr;
+    QString opener;
+    if (which == QLatin1String("Listform")) {
+        p = app.listform();
+        app.setText(QStringLiteral("x"));
+        opener = QStringLiteral("<");
+    } else if (which == QLatin1String("tagproplist")) {
+        p = app.attrs();
+        app.attrs()->Tag = QStringLiteral("TABLE");
+        app.setText(QStringLiteral("<TABLE"));
+        opener = QStringLiteral(" ");
+    } else {
+        p = app.values();
+        app.values()->Tag = QStringLiteral("ALIGN");
+        app.setText(QStringLiteral("<P ALIGN"));
+        opener = QStringLiteral("=");
+    }
+    // Opened as the editor opens it, with the caret 100 twips above the
+    // bottom of the screen.
+    const double screenH = p->screen()->geometry().height() * Twips::perPixelY();
+    app.ctx().CaretPoint = QPoint(1500, int(screenH) - 100);
+    app.box()->replaceSel(opener);
+    // The placement goes by the height the window has before it opens.
+    const double h = Twips::fromPxY(p->height());
+    p->popUp();
+    QVERIFY(opened(p));
+    QVERIFY(qAbs(p->PosLabel.Top - (screenH - 100 - h - 60)) <= Twips::perPixelY() * 2);
+    QCOMPARE(p->PosLabel.Left, 1500.0);
+    QVERIFY(p->frameGeometry().bottom() < Twips::toPxY(screenH - 100));
+}
+
+void TestPopups::tagListSearch_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("T -> TABLE") << "T" << "TABLE";
+    QTest::newRow("TI -> TITLE") << "TI" << "TITLE";
+    QTest::newRow("ti lower case -> TITLE") << "ti" << "TITLE";
+    QTest::newRow("TE between -> TITLE") << "TE" << "TITLE";
+    QTest::newRow("f -> font (lower-case entry)") << "f" << "font";
+    QTest::newRow("BO -> BODY") << "BO" << "BODY";
+    QTest::newRow("Z beyond all: selection stays") << "Z" << "A HREF=\"*\"";
+}
+
+void TestPopups::tagListSearch()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, selected);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    Listform *lf = app.listform();
+    QVERIFY(opened(lf));
+    type(typed);
+    QCOMPARE(lf->sl, typed.size());
+    QCOMPARE(currentEntry(lf), selected);
+    QCOMPARE(app.box()->text(), QStringLiteral("x<") + typed);
+    QCOMPARE(app.box()->selStart(), 2 + typed.size());
+    QCOMPARE(app.box()->selLength(), 0);
+    // The typed characters are tag text.
+    QCOMPARE(app.box()->colorAt(2), app.ctx().DisplayColors.tag);
+    QCOMPARE(app.box()->fontNameAt(2), app.ctx().DisplayColors.tagfont);
+    // The selected row is the fourth visible one where the list can scroll.
+    QCOMPARE(lf->List1->topIndex(), std::min(std::max(0, lf->List1->currentRow() - 3),
+                                             lf->List1->verticalScrollBar()->maximum()));
+}
+
+void TestPopups::tagListChoose_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::newRow("TA+space: TABLE, caret after") << "TA" << "x<TABLE" << 7 << 0;
+    QTest::newRow("IM+space: the * of IMG SRC selected") << "IM" << "x<IMG SRC=\"*\"" << 11 << 1;
+    QTest::newRow("a+space: A HREF, * selected") << "a" << "x<A HREF=\"*\"" << 10 << 1;
+    QTest::newRow("space at once: first entry replaces nothing typed") << "" << "x<A HREF=\"*\"" << 10 << 1;
+}
+
+void TestPopups::tagListChoose()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    type(typed);
+    key(Qt::Key_Space);
+    QTRY_VERIFY(!app.listform()->isVisible());
+    QCOMPARE(app.box()->text(), text);
+    QCOMPARE(app.box()->selStart(), selStart);
+    QCOMPARE(app.box()->selLength(), selLength);
+    if (selLength)
+        QCOMPARE(app.box()->selText(), QStringLiteral("*"));
+    QCOMPARE(app.box()->colorAt(3), app.ctx().DisplayColors.tag);
+    QTRY_VERIFY(app.box()->hasFocus());
+}
+
+void TestPopups::tagListDoubleClick()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    Listform *lf = app.listform();
+    QVERIFY(opened(lf));
+    type(QStringLiteral("b"));
+    QListWidgetItem *item = lf->List1->findItems(QStringLiteral("IMG SRC=\"*\""), Qt::MatchExactly).value(0);
+    QVERIFY(item);
+    lf->List1->scrollToItem(item);
+    QTest::mouseClick(lf->List1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      lf->List1->visualItemRect(item).center());
+    QCOMPARE(currentEntry(lf), item->text());
+    // The click scrolled the entry to the fourth row: double-click it there.
+    QTest::mouseDClick(lf->List1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       lf->List1->visualItemRect(item).center());
+    QTRY_VERIFY(!lf->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("x<IMG SRC=\"*\""));
+    QCOMPARE(app.box()->selStart(), 11);
+    QCOMPARE(app.box()->selText(), QStringLiteral("*"));
+}
+
+void TestPopups::tagListCloses_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("closingKey");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Escape keeps typed letters") << "TA" << int(Qt::Key_Escape) << "x<TA";
+    QTest::newRow("> stays in the editor") << "B" << int(Qt::Key_Greater) << "x<B>";
+    QTest::newRow("Backspace first takes the <") << "" << int(Qt::Key_Backspace) << "x";
+}
+
+void TestPopups::tagListCloses()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, closingKey);
+    QFETCH(QString, text);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    type(typed);
+    key(Qt::Key(closingKey));
+    QTRY_VERIFY(!app.listform()->isVisible());
+    QCOMPARE(app.box()->text(), text);
+    QCOMPARE(app.box()->selStart(), text.size());
+    QTRY_VERIFY(app.box()->hasFocus());
+    QVERIFY(app.w->isActiveWindow());
+}
+
+void TestPopups::tagListEnterDoesNothing()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    type(QStringLiteral("TD"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Tab);
+    QVERIFY(app.listform()->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("x<TD"));
+    QCOMPARE(currentEntry(app.listform()), QStringLiteral("TD"));
+    // Backspace searches again with what is left.
+    key(Qt::Key_Backspace);
+    QCOMPARE(app.box()->text(), QStringLiteral("x<T"));
+    QCOMPARE(currentEntry(app.listform()), QStringLiteral("TABLE"));
+    // Arrow keys move the selection; Space then chooses it.
+    key(Qt::Key_Down);
+    QCOMPARE(currentEntry(app.listform()), QStringLiteral("TD"));
+    key(Qt::Key_Space);
+    QCOMPARE(app.box()->text(), QStringLiteral("x<TD"));
+}
+
+void TestPopups::tagListFocusLossHides()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    app.w->activateWindow();
+    QTRY_VERIFY(!app.listform()->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("x<"));
+}
+
+void TestPopups::tagListKeepsSelection()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    type(QStringLiteral("TR"));
+    key(Qt::Key_Space);
+    QTRY_VERIFY(app.box()->hasFocus());
+    QCOMPARE(app.box()->text(), QStringLiteral("x<TR"));
+    type(QStringLiteral(">"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    QCOMPARE(currentEntry(app.listform()), QStringLiteral("TR"));
+    // With nothing selected the list opens on its first entry.
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(app.box()->hasFocus());
+    app.listform()->List1->setCurrentRow(-1);
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    QCOMPARE(app.listform()->List1->currentRow(), 0);
+}
+
+void TestPopups::tagListMissingFile()
+{
+    App app;
+    QFile::remove(app.env.programFolder + QStringLiteral("/Tag1.dat"));
+    app.w->mnAsistClick(1);
+    QCOMPARE(app.listform()->List1->count(), 0);
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    type(QStringLiteral("ab"));
+    QCOMPARE(app.box()->text(), QStringLiteral("x<ab"));
+    key(Qt::Key_Space);
+    QTRY_VERIFY(!app.listform()->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("x<"));
+}
+
+void TestPopups::tagListUnloadStoresPosition()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    key(Qt::Key_Escape);
+    const Listform::PosMarker pos = app.listform()->PosLabel;
+    app.listform()->close();
+    QTRY_VERIFY(app.ctx().listformWin.isNull());
+    QCOMPARE(app.ctx().settings->get(QStringLiteral("PosLabel"), QStringLiteral("top"), QString()).toDouble(), pos.Top);
+    QCOMPARE(app.ctx().settings->get(QStringLiteral("PosLabel"), QStringLiteral("left"), QString()).toDouble(), pos.Left);
+}
+
+void TestPopups::attrListOpens()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<table"));
+    type(QStringLiteral(" "));
+    tagproplist *a = app.attrs();
+    QVERIFY(opened(a));
+    QCOMPARE(a->Tag, QStringLiteral("table"));          // looked up as typed
+    QCOMPARE(a->ss, 7);
+    QCOMPARE(a->List1->entries(),
+             QStringList({QStringLiteral("ALIGN"), QStringLiteral("BORDER"), QStringLiteral("WIDTH=\"*\"")}));
+    QCOMPARE(currentEntry(a), QStringLiteral("ALIGN"));
+    QCOMPARE(a->List1->font().pointSizeF(), app.box()->fontSize());
+    QCOMPARE(a->PosLabel.Top, std::round(app.ctx().CaretPoint.y() + 20 * app.box()->fontSize()));
+    QCOMPARE(app.box()->text(), QStringLiteral("<table "));
+}
+
+void TestPopups::attrListTypingAndChoosing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("lastKey");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selText");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("w selects WIDTH, space inserts, * selected")
+        << "w" << "WIDTH=\"*\"" << int(Qt::Key_Space) << "x <TABLE WIDTH=\"*\"" << "*" << false;
+    QTest::newRow("b then space: BORDER") << "b" << "BORDER" << int(Qt::Key_Space) << "x <TABLE BORDER" << "" << false;
+    QTest::newRow("Escape leaves typed letters") << "bo" << "BORDER" << int(Qt::Key_Escape) << "x <TABLE bo" << "" << false;
+    QTest::newRow("> closes, > stays") << "b" << "BORDER" << int(Qt::Key_Greater) << "x <TABLE b>" << "" << false;
+    QTest::newRow("Backspace past start takes the space") << "" << "ALIGN" << int(Qt::Key_Backspace) << "x <TABLE" << "" << false;
+    QTest::newRow("Backspace within typed keeps it open") << "al" << "ALIGN" << int(Qt::Key_Backspace) << "x <TABLE a" << "" << true;
+}
+
+void TestPopups::attrListTypingAndChoosing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, selected);
+    QFETCH(int, lastKey);
+    QFETCH(QString, text);
+    QFETCH(QString, selText);
+    QFETCH(bool, open);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x <TABLE"));
+    type(QStringLiteral(" "));
+    tagproplist *a = app.attrs();
+    QVERIFY(opened(a));
+    type(typed);
+    QCOMPARE(currentEntry(a), selected);
+    key(Qt::Key(lastKey));
+    QCOMPARE(app.box()->text(), text);
+    QCOMPARE(app.box()->selText(), selText);
+    if (open) {
+        QVERIFY(a->isVisible());
+    } else {
+        QTRY_VERIFY(!a->isVisible());
+        QTRY_VERIFY(app.box()->hasFocus());
+    }
+}
+
+void TestPopups::attrListNothingToList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("tag without a section") << "x <P" << 1;
+    QTest::newRow("mem that is no number") << "x <BROKEN" << 1;
+    QTest::newRow("mode 0") << "x <TABLE" << 0;
+    QTest::newRow("missing attribute file") << "x <TABLE" << 3;
+}
+
+void TestPopups::attrListNothingToList()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    App app;
+    QFile::remove(app.env.programFolder + QStringLiteral("/Tagprop3.dat"));
+    app.w->mnAsistClick(mode);
+    QVERIFY(app.ready());
+    app.setText(text);
+    type(QStringLiteral(" "));
+    QVERIFY(!app.attrs()->isVisible());
+    QVERIFY(!app.attrs()->isPopUpPending());
+    QVERIFY(app.box()->hasFocus());
+    type(QStringLiteral("a"));
+    QCOMPARE(app.box()->text(), text + QStringLiteral(" a"));
+}
+
+void TestPopups::attrListEqualsChain()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x <TABLE"));
+    type(QStringLiteral(" "));
+    QVERIFY(opened(app.attrs()));
+    type(QStringLiteral("b"));
+    QCOMPARE(currentEntry(app.attrs()), QStringLiteral("BORDER"));
+    type(QStringLiteral("="));
+    // The attribute replaces "b=", then "=" goes in as typed and opens the
+    // values of BORDER.
+    QCOMPARE(app.box()->text(), QStringLiteral("x <TABLE BORDER="));
+    QVERIFY(!app.attrs()->isVisible());
+    proplist *v = app.values();
+    QVERIFY(opened(v));
+    QCOMPARE(v->Tag, QStringLiteral("BORDER"));
+    QCOMPARE(v->ss, app.box()->length());
+    QCOMPARE(v->List1->entries(), QStringList({QStringLiteral("*"), QStringLiteral("0"), QStringLiteral("1")}));
+    type(QStringLiteral("1"));
+    QCOMPARE(currentEntry(v), QStringLiteral("1"));
+    key(Qt::Key_Space);
+    QTRY_VERIFY(!v->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("x <TABLE BORDER=\"1\""));
+    QCOMPARE(app.box()->selLength(), 0);
+    QCOMPARE(app.box()->selStart(), app.box()->length());
+    QTRY_VERIFY(app.box()->hasFocus());
+}
+
+void TestPopups::valueListQuotesAndPlaceholder()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<TD WIDTH"));
+    type(QStringLiteral("="));
+    proplist *v = app.values();
+    QVERIFY(opened(v));
+    QCOMPARE(currentEntry(v), QStringLiteral("*%"));
+    // "=" has no function of its own in the value list: typed as it is.
+    type(QStringLiteral("="));
+    QCOMPARE(app.box()->text(), QStringLiteral("<TD WIDTH=="));
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Space);
+    QTRY_VERIFY(!v->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("<TD WIDTH=\"*%\""));
+    QCOMPARE(app.box()->selStart(), 11);
+    QCOMPARE(app.box()->selText(), QStringLiteral("*"));
+}
+
+void TestPopups::valueListMissingKeyWithinCount()
+{
+    App app;
+    writeDict(app.env.programFolder + QStringLiteral("/PrpValue1.dat"),
+              {QStringLiteral("[main]"), QStringLiteral("propsstr=.VALIGN"), QStringLiteral("[valign]"),
+               QStringLiteral("mem=3"), QStringLiteral("1=top"), QStringLiteral("2=middle")});
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<TD VALIGN"));
+    type(QStringLiteral("="));
+    QVERIFY(opened(app.values()));
+    QCOMPARE(app.values()->List1->entries(),
+             QStringList({QStringLiteral("middle"), QStringLiteral("no ent"), QStringLiteral("top")}));
+}
+
+void TestPopups::valueListRereadsFile()
+{
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<P ALIGN"));
+    type(QStringLiteral("="));
+    QVERIFY(opened(app.values()));
+    QCOMPARE(app.values()->List1->count(), 3);
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(app.box()->hasFocus());
+    // What the dictionary editor saved shows at the next opening.
+    QString names;
+    QVERIFY(DictFiles::saveSectionList(app.env.programFolder + QStringLiteral("/PrpValue1.dat"), names,
+                                       QStringLiteral("ALIGN"), {QStringLiteral("justify")}));
+    type(QStringLiteral(" ALIGN="));
+    QVERIFY(opened(app.values()));
+    QCOMPARE(app.values()->List1->entries(), QStringList{QStringLiteral("justify")});
+}
+
+QTEST_MAIN(TestPopups)
+#include "tst_gui_popups.moc"
