@@ -137,6 +137,7 @@ void TableForm::createControls()
     Text1->setReadOnly(true);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setTabStopDistance(Text1->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
     Text1->setPlainText(QStringLiteral("Check Table Code\n"));
     Text1->setMinimumWidth(330);
 

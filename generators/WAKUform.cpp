@@ -72,7 +72,7 @@ void WAKUform::createControls()
     f1->setContentsMargins(6, 2, 6, 4);
     f1->setVerticalSpacing(2);
     Table[3]->setParent(Frame1);
-    f1->addWidget(Table[3], 0, 0, 1, 2);
+    f1->addWidget(Table[3], 0, 0, 1, 2, Qt::AlignLeft);
     f1->addWidget(OptionWidth[0], 1, 0);
     f1->addWidget(OptionWidth[1], 1, 1);
 
@@ -91,14 +91,14 @@ void WAKUform::createControls()
         ColorPic[i]->setObjectName(QStringLiteral("ColorPic%1").arg(i));
         ColorPic[i]->setToolTip(QStringLiteral("ClickToPicColor"));
         ColorPic[i]->setFrameShape(QFrame::Box);
-        ColorPic[i]->setFixedSize(28, 18);
+        ColorPic[i]->setFixedSize(24, 18);
         ColorPic[i]->setCursor(Qt::PointingHandCursor);
         setSwatchColor(ColorPic[i], initial[i]);
         Bcolor[i] = new QLabel(ColorText(initial[i]), parent);
         Bcolor[i]->setObjectName(QStringLiteral("Bcolor%1").arg(i));
         Bcolor[i]->setAlignment(Qt::AlignCenter);
         Bcolor[i]->setToolTip(QStringLiteral("枠線の明るい色"));
-        Bcolor[i]->setMinimumWidth(60);
+        Bcolor[i]->setMinimumWidth(Bcolor[i]->fontMetrics().horizontalAdvance(QStringLiteral("#DDDDDD")) + 8);
         const int slot = i;
         connect(ColorPic[i], &PickLabel::clicked, this, [this, slot] {
             trackedSlot = slot;
@@ -114,15 +114,16 @@ void WAKUform::createControls()
     auto *f2 = new QGridLayout(Frame2);
     f2->setContentsMargins(6, 2, 6, 4);
     f2->setVerticalSpacing(2);
-    f2->addWidget(new QLabel(QStringLiteral("線幅"), Frame2), 0, 0);
-    f2->addWidget(Table[2], 0, 1);
-    f2->addWidget(Option1[0], 0, 2);
-    f2->addWidget(Option1[1], 0, 3);
+    auto *widthRow = new QHBoxLayout;
+    widthRow->addWidget(new QLabel(QStringLiteral("線幅"), Frame2));
+    widthRow->addWidget(Table[2]);
+    widthRow->addWidget(Option1[0]);
+    widthRow->addWidget(Option1[1]);
+    f2->addLayout(widthRow, 0, 0, 1, 4);
     for (int i = 0; i < 2; ++i) {
         f2->addWidget(ColorPic[i], 1, i * 2);
         f2->addWidget(Bcolor[i], 1, i * 2 + 1);
     }
-
     Check1 = new QCheckBox(QStringLiteral("背景色"), this);
     Check1->setChecked(true);
     Check2 = new QCheckBox(QStringLiteral("整形済み〈PRE〉"), this);
@@ -133,6 +134,7 @@ void WAKUform::createControls()
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setTabStopDistance(Text1->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
     Text1->setMinimumHeight(24);
 
     Command3 = new QPushButton(QStringLiteral("Check"), this);
@@ -145,23 +147,23 @@ void WAKUform::createControls()
     back->addWidget(ColorPic[2], 1, 0);
     back->addWidget(Bcolor[2], 1, 1);
     back->addWidget(Check2, 2, 0, 1, 2);
+    back->addWidget(DumyFrg, 3, 0, 1, 2);
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(2);
-    buttons->addWidget(DumyFrg);
-    auto *row = new QHBoxLayout;
-    row->addWidget(Command3);
-    row->addWidget(Command1);
-    row->addWidget(Command2);
-    buttons->addLayout(row);
+    for (QPushButton *b : {Command3, Command1, Command2}) {
+        b->setFixedHeight(b->sizeHint().height() - 4);
+        buttons->addWidget(b);
+    }
     buttons->addStretch();
 
     auto *top = new QHBoxLayout;
+    top->setSpacing(6);
     top->addWidget(Frame1);
     top->addWidget(Frame2);
     top->addLayout(back);
-    top->addLayout(buttons);
     top->addStretch();
+    top->addLayout(buttons);
 
     auto *all = new QVBoxLayout(this);
     all->setContentsMargins(6, 4, 6, 6);
