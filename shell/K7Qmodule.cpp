@@ -7,6 +7,7 @@
 #include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <cmath>
 
@@ -26,6 +27,31 @@ double readNumber(Context &ctx, const QString &section, const char *key, const c
     const double v = Vb::Val(ctx.settings->get(section, QString::fromLatin1(key), QString::fromLatin1(def)));
     return std::isfinite(v) ? v : 0.0;
 }
+
+// A window that is not shown yet has no frame: its stored outer size is
+// applied again once the frame is known.
+class OuterSizeOnShow : public QObject
+{
+public:
+    OuterSizeOnShow(QWidget *w, QSize outer) : QObject(w), m_outer(outer) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show) {
+            auto *w = static_cast<QWidget *>(o);
+            const int extraW = w->frameGeometry().width() - w->width();
+            const int extraH = w->frameGeometry().height() - w->height();
+            if (extraW > 0 || extraH > 0)
+                w->resize(std::max(0, m_outer.width() - extraW), std::max(0, m_outer.height() - extraH));
+            w->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QSize m_outer;
+};
 
 } // namespace
 
@@ -56,6 +82,8 @@ void RestoreFormPlacement(Context &ctx, QWidget *w, const QString &name)
     w->move(w->frameGeometry().x(), Twips::toPxY(top));
     const double left = readNumber(ctx, name, "left", "100");
     w->move(Twips::toPxX(left), w->frameGeometry().y());
+    if (!w->isVisible())
+        new OuterSizeOnShow(w, QSize(Twips::toPxX(width), Twips::toPxY(height)));
 }
 
 void SaveFormPlacement(Context &ctx, QWidget *w, const QString &name)

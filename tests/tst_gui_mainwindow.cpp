@@ -79,7 +79,7 @@ private slots:
         const QRect g = w->frameGeometry();
         // 6030 twips wide is widened to the minimum of 8000.
         QVERIFY2(qAbs(twipsW(g.width()) - 8000) <= 15, qPrintable(QString::number(twipsW(g.width()))));
-        QVERIFY(qAbs(twipsH(g.height()) - 8000) <= 15);
+        QVERIFY2(qAbs(twipsH(g.height()) - 8000) <= 15, qPrintable(QString::number(twipsH(g.height()))));
         QVERIFY(qAbs(twipsW(g.x()) - 100) <= 15);
         QVERIFY(qAbs(twipsH(g.y()) - 100) <= 15);
         // The default colours reach the editor.
@@ -121,8 +121,8 @@ private slots:
         QCOMPARE(w->srcBox->width(), w->frameGeometry().width() - Twips::toPxX(150));
         // Below the minimum the window is held at 8000 x 2000 twips.
         w->resize(Twips::toPxX(3000), Twips::toPxY(500));
-        QVERIFY(twipsW(w->width()) >= 8000 - 15);
-        QVERIFY(twipsH(w->height()) >= 2000 - 15);
+        QVERIFY2(twipsW(w->frameGeometry().width()) >= 8000 - 15, qPrintable(QString::number(w->frameGeometry().width())));
+        QVERIFY(twipsH(w->frameGeometry().height()) >= 2000 - 15);
     }
 
     void menusAndControlsAsListed()

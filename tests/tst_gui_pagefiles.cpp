@@ -233,7 +233,8 @@ private slots:
         QCOMPARE(env->ctx->dialogs->asked().value(0), QStringLiteral("Create newfile?"));
         if (answer == Dialogs::Yes) {
             QVERIFY(w->RTFlabel->toolTip().endsWith(QStringLiteral("/HtmNew/0NewHtm.Htm")));
-            QVERIFY(!w->srcBox->text().contains(QLatin1Char('q')));
+            // The typed character is gone: the editor holds the new page as written.
+            QCOMPARE(w->srcBox->text(), ReadTextFile(w->RTFlabel->toolTip()));
             QCOMPARE(w->EditFrg, short(-1));
         } else {
             QCOMPARE(w->srcBox->text(), QString());
