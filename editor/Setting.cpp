@@ -117,7 +117,8 @@ Setting::Setting(Context &ctx)
     Label1[0]->setFrameShape(QFrame::Box);
     Label1[0]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1[0]->setGeometry(twipsRect(2400, 120, 1935, 1455));
-    const QFont previewFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25);
+    QFont previewFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    previewFont.setPointSizeF(11.25);
     Label1[1] = new SettingLabel(QStringLiteral("<HTML >"), Label1[0]);
     Label1[1]->setGeometry(twipsRect(120, 420, 1695, 360));
     Label1[2] = new SettingLabel(QStringLiteral("文字の色の 設定"), Label1[0]);
