@@ -1,7 +1,9 @@
 // Where the main window reaches the subsystems built on the shell: the
 // palette, the preview, the pop-up lists, the generators and colouring.
+#include "editor/MouseEdit.h"
 #include "assist/Listform.h"
 #include "assist/PropLists.h"
+#include "editor/ColorTags.h"
 #include "editor/EditorKeys.h"
 #include "platform/Codec.h"
 #include "platform/SafeWrite.h"
@@ -16,6 +18,7 @@
 void K7Qmain::wireSubsystems()
 {
     InstallEditorKeys(m_ctx, *this);
+    InstallEditorMouseAndDrop(m_ctx, *this);
 }
 
 void K7Qmain::loadPaletteStep()
@@ -56,6 +59,7 @@ void K7Qmain::mnNsClick()
 
 void K7Qmain::mncoldspClick()
 {
+    ColorTags(m_ctx, srcBox);
 }
 
 void K7Qmain::writePreviewCopy(const QString &path)
