@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScrollBar>
 
 TagRuns ScanTagRuns(const QString &text)
 {
@@ -52,7 +53,11 @@ namespace {
 class PassGuard
 {
 public:
-    PassGuard(SrcBox *box, int caret) : m_box(box), m_caret(caret) {}
+    PassGuard(SrcBox *box, int caret)
+        : m_box(box), m_caret(caret), m_scrollX(box->horizontalScrollBar()->value()),
+          m_scrollY(box->verticalScrollBar()->value())
+    {
+    }
     ~PassGuard()
     {
         if (!m_box)
@@ -62,6 +67,10 @@ public:
         m_box->setEnabled(true);
         m_box->setReadOnly(false);
         m_box->setVisible(true);
+        // The view comes back where the user left it, then the caret, which
+        // is then in view and scrolls nothing.
+        m_box->verticalScrollBar()->setValue(m_scrollY);
+        m_box->horizontalScrollBar()->setValue(m_scrollX);
         m_box->setSelStart(m_caret);
         m_box->setFocus();
     }
@@ -72,6 +81,8 @@ public:
 private:
     QPointer<SrcBox> m_box;
     int m_caret;
+    int m_scrollX;
+    int m_scrollY;
     bool m_inBatch = false;
 };
 
@@ -104,10 +115,21 @@ void ColorTags(Context &ctx, SrcBox *box)
     box->beginFormatBatch();
     guard.batchStarted();
     // The whole stretch as text in one call, then one call per tag group.
-    if (runs.textEnd > 0)
-        box->formatRange(0, runs.textEnd, colors.str, colors.strfont);
-    for (const auto &[start, end] : runs.tags)
-        box->formatRange(start, end - start, colors.tag, colors.tagfont);
+    // Text runs are the gaps between tag groups; each side is one batch call,
+    // and ranges already in their final format (a page just opened is all
+    // text format; a second pass changes nothing) cost only a check.
+    std::vector<std::pair<int, int>> gaps;
+    gaps.reserve(runs.tags.size() + 1);
+    int at = 0;
+    for (const auto &[start, end] : runs.tags) {
+        if (start > at)
+            gaps.emplace_back(at, start);
+        at = end;
+    }
+    if (runs.textEnd > at)
+        gaps.emplace_back(at, runs.textEnd);
+    box->formatRuns(text, gaps, colors.str, colors.strfont);
+    box->formatRuns(text, runs.tags, colors.tag, colors.tagfont);
     box->endFormatBatch();
     guard.batchEnded();
 }

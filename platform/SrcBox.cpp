@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QUrl>
 
 // Our own formatting must not look like an edit to the owners.
@@ -423,6 +424,136 @@ void SrcBox::formatRange(int start, int length, ColorNumber color, const QString
     c.mergeCharFormat(runFormat(color, family));
 }
 
+namespace {
+
+// Walks the fragments once, in step with ascending ranges, to tell whether a
+// range already carries the wanted colour and family (separators included:
+// a separator's format is the next block's character format). A format
+// index seen to match is remembered, so most fragments cost one compare.
+class FormatSweep
+{
+public:
+    FormatSweep(QTextDocument *doc, const QColor &color, const QString &family)
+        : m_doc(doc), m_color(color), m_families{family}
+    {
+        seek(0);
+    }
+
+    void seek(int pos)
+    {
+        enter(m_doc->findBlock(pos));
+    }
+
+    bool carries(int a, int b)
+    {
+        while (m_blk.isValid() && m_blkPos + m_blk.length() <= a)
+            enter(m_blk.next());
+        while (m_blk.isValid() && m_blkPos < b) {
+            // Fragments of a block follow each other: positions by adding.
+            for (; !m_it.atEnd(); ++m_it, m_pos += m_len) {
+                const QTextFragment f = m_it.fragment();
+                m_len = f.length();
+                const int fs = m_pos, fe = fs + m_len;
+                if (fe <= a)
+                    continue;
+                if (fs >= b)
+                    return true;
+                if (!matches(f.charFormatIndex(), [&] { return f.charFormat(); }))
+                    return false;
+                if (fe > b)
+                    return true;   // it reaches into the next range
+            }
+            const int sep = m_blkPos + m_blk.length() - 1;
+            if (sep >= b)
+                return true;
+            const QTextBlock next = m_blk.next();
+            if (sep >= a && next.isValid()
+                && !matches(next.charFormatIndex(), [&] { return next.charFormat(); }))
+                return false;
+            enter(next);
+        }
+        return true;
+    }
+
+private:
+    void enter(const QTextBlock &blk)
+    {
+        m_blk = blk;
+        m_it = blk.begin();
+        m_blkPos = m_pos = blk.isValid() ? blk.position() : 0;
+        m_len = 0;
+    }
+
+    template<typename F>
+    bool matches(int idx, F format)
+    {
+        if (idx == m_knownIdx)
+            return true;
+        const QTextCharFormat cf = format();
+        const bool ok = cf.foreground().style() == Qt::SolidPattern && cf.foreground().color() == m_color
+                        && cf.fontFamilies().toStringList() == m_families;
+        if (ok)
+            m_knownIdx = idx;
+        return ok;
+    }
+
+    QTextDocument *m_doc;
+    QColor m_color;
+    QStringList m_families;
+    QTextBlock m_blk;
+    QTextBlock::iterator m_it;
+    int m_blkPos = 0;
+    int m_pos = 0;    // start of the fragment at m_it
+    int m_len = 0;
+    int m_knownIdx = -1;
+};
+
+} // namespace
+
+void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<int, int>> &ranges,
+                        ColorNumber color, const QString &family)
+{
+    if (ranges.empty())
+        return;
+    SrcBoxFormatGuard guard(m_formatDepth);
+    QTextDocument *doc = document();
+    const QTextCharFormat fmt = runFormat(color, family);
+    const QColor qcolor = toQColor(color);
+    const int n = int(textAsRead.size());
+    const int docEnd = doc->characterCount() - 1;
+    const QChar *t = textAsRead.constData();
+    // Every LF of the text is the second half of one document separator, so
+    // a CR LF position P is document position P minus the LFs before it; a
+    // position between CR and LF lands after the pair on its own.
+    int scanned = 0, lfs = 0;
+    auto toDocPos = [&](int p) {
+        p = std::clamp(p, 0, n);
+        if (p < scanned) {
+            scanned = 0;
+            lfs = 0;
+        }
+        for (; scanned < p; ++scanned)
+            lfs += t[scanned] == u'\n';
+        return std::min(p - lfs, docEnd);
+    };
+    FormatSweep sweep(doc, qcolor, family);
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const auto &[start, end] : ranges) {
+        if (end <= start)
+            continue;
+        const int a = toDocPos(start);
+        const int b = toDocPos(end);
+        if (a >= b || sweep.carries(a, b))
+            continue;
+        c.setPosition(a);
+        c.setPosition(b, QTextCursor::KeepAnchor);
+        c.setCharFormat(fmt);
+        sweep.seek(b);   // the fragments changed under the sweep
+    }
+    c.endEditBlock();
+}
+
 void SrcBox::beginFormatBatch()
 {
     if (m_batchDepth++ > 0)
@@ -626,6 +757,9 @@ void SrcBox::setDropMode(Mode m)
 
 void SrcBox::keyPressEvent(QKeyEvent *e)
 {
+    // The owners hear of a typed change once the key is fully handled, so
+    // that they may replace the text from their change handler.
+    SrcBoxEditGuard guard(this);
     const int shift = shiftState(e->modifiers());
     int code = winKeyCode(e);
     if (onKeyDown && code) {

@@ -36,6 +36,8 @@
 #include <QTextCursor>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class SrcBox : public QPlainTextEdit
 {
@@ -70,6 +72,12 @@ public:
 
     // Formats [start, start+length) in one call (colouring passes).
     void formatRange(int start, int length, ColorNumber color, const QString &family);
+    // Formats several ranges [first, second) with one format. Positions are
+    // CR LF positions in textAsRead, which must be text() as it stands now;
+    // ranges ascend and do not overlap. Ranges that already carry this colour
+    // and family are left as they are. For colouring passes.
+    void formatRuns(const QString &textAsRead, const std::vector<std::pair<int, int>> &ranges,
+                    ColorNumber color, const QString &family);
     // Groups formatting calls: one undo step, one layout update, repaint
     // suspended, no changed(). Nests; pair every begin with an end.
     void beginFormatBatch();

@@ -217,6 +217,14 @@ void TestColorTags::sameAsPlainPass()
     fill(plain, text);
     ColorTags(*env->ctx, &ours);
     referencePass(dc(), plain);
+    // A second pass over a coloured page, after an edit in the middle.
+    for (SrcBox *box : {&ours, &plain}) {
+        box->setSelStart(box->length() / 2);
+        box->replaceSel(QStringLiteral("<I>x</I> y"));
+    }
+    text = ours.text();
+    ColorTags(*env->ctx, &ours);
+    referencePass(dc(), plain);
     QCOMPARE(ours.text(), text);
     const QList<CharFormat> a = formats(ours), b = formats(plain);
     QCOMPARE(a.size(), b.size());
@@ -240,6 +248,17 @@ void TestColorTags::sameAsPlainPassRandom()
         SrcBox ours, plain;
         fill(ours, text);
         fill(plain, text);
+        // Start from a patchwork of both final formats and the old one, so
+        // that parts already right are met and skipped.
+        const int patches = int(rng() % 4);
+        for (int i = 0; i < patches && len > 0; ++i) {
+            const int a = int(rng() % len), l = 1 + int(rng() % 6);
+            const int kind = int(rng() % 3);
+            const ColorNumber c = kind == 0 ? dc().tag : kind == 1 ? dc().str : kOld;
+            const QString f = kind == 0 ? dc().tagfont : kind == 1 ? dc().strfont : kOldFont;
+            ours.formatRange(a, l, c, f);
+            plain.formatRange(a, l, c, f);
+        }
         ColorTags(*env->ctx, &ours);
         referencePass(dc(), plain);
         if (!(formats(ours) == formats(plain)))
