@@ -127,6 +127,8 @@ Setting::Setting(Context &ctx)
     Label1[3]->hide();
     for (int i = 0; i < 4; ++i) {
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        // "<HTML >" is a caption, not markup.
+        Label1[i]->setTextFormat(Qt::PlainText);
         if (i > 0)
             Label1[i]->setFont(previewFont);
         Label1[i]->onClick = [this, i] { ItemSelect(i); };

@@ -136,6 +136,9 @@ private slots:
         QCOMPARE(s->Label1[1]->font().family(), dc.tagfont);
         QCOMPARE(s->Label1[2]->font().family(), dc.strfont);
         QCOMPARE(s->Label1[1]->font().pointSizeF(), 11.25);
+        // The tag preview shows its text as written, not as markup.
+        QCOMPARE(s->Label1[1]->textFormat(), Qt::PlainText);
+        QVERIFY(s->Label1[1]->sizeHint().width() > s->Label1[1]->fontMetrics().horizontalAdvance(QStringLiteral("HTML")));
         QVERIFY(s->Label1[1]->isVisible());
         QVERIFY(!s->Label1[3]->isVisible());
         QCOMPARE(s->Command1->text(), QStringLiteral("OK"));
