@@ -63,6 +63,7 @@ void K7Qmain::createControls()
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("client"));
     setCentralWidget(central);
+    central->installEventFilter(this);
 
     const QFont uiFont(QStringLiteral("MS UI Gothic"), 9);
 
@@ -132,6 +133,7 @@ void K7Qmain::createControls()
                      QStringLiteral("   Ctl+Z      Ctl+X    Shft+Curs   Ctl+V")});
     List1->setFont(QFont(QStringLiteral("MS UI Gothic"), 9));
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     pic1 = new QLabel(central);
     pic1->setObjectName(QStringLiteral("pic1"));
@@ -327,18 +329,7 @@ void K7Qmain::layoutControls()
         return;
     const int outerW = frameGeometry().width();
     const int innerH = client->height();
-    srcBox->setGeometry(srcBox->x(), srcBox->y(), outerW - px(150), srcBox->height());
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        // The minimum size holds for the outer size of a normal window only.
-        const int extraW = outerW - width();
-        const int extraH = frameGeometry().height() - height();
-        const int minW = px(8000) - extraW;
-        const int minH = py(2000) - extraH;
-        if (width() < minW || height() < minH) {
-            resize(std::max(width(), minW), std::max(height(), minH));
-            return;   // the resize lays out again
-        }
-    }
+    srcBox->resize(outerW - px(150), srcBox->height());
     if (windowState() & Qt::WindowMinimized)
         return;
     Frame1->move(outerW - Frame1->width() - px(200), innerH - Frame1->height());
@@ -346,9 +337,32 @@ void K7Qmain::layoutControls()
     srcBox->resize(srcBox->width(), std::max(0, Frame1->y() - srcBox->y() - py(30)));
 }
 
+void K7Qmain::enforceMinimumSize()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    // The minimum holds for the outer size of a normal window.
+    const int extraW = frameGeometry().width() - width();
+    const int extraH = frameGeometry().height() - height();
+    const int minW = px(8000) - extraW;
+    const int minH = py(2000) - extraH;
+    if (width() < minW || height() < minH)
+        resize(std::max(width(), minW), std::max(height(), minH));
+}
+
+bool K7Qmain::eventFilter(QObject *o, QEvent *e)
+{
+    // The client area is sized by the window's own layout after the
+    // window's resize: lay the controls out when it has its final size.
+    if (o == centralWidget() && e->type() == QEvent::Resize)
+        layoutControls();
+    return QMainWindow::eventFilter(o, e);
+}
+
 void K7Qmain::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
+    enforceMinimumSize();
     layoutControls();
 }
 

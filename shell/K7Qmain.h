@@ -124,6 +124,8 @@ private:
     void createControls();
     void createMenus();
     void layoutControls();
+    void enforceMinimumSize();
+    bool eventFilter(QObject *o, QEvent *e) override;
     void Unload();
     void setRecentCaption(int i);
     // Links to the subsystems built on the shell (K7Qwiring.cpp).
