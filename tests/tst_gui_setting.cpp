@@ -6,6 +6,7 @@
 #include "editor/Setting.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
+#include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
@@ -318,6 +319,34 @@ private slots:
         // One key in the file, whatever its spelling.
         const QByteArray ini = readBytes(env->configFile).toLower();
         QCOMPARE(ini.count("tagfont="), 1);
+    }
+
+    // Nothing changes in the editor on OK; the next colouring pass (F11)
+    // shows the new background, colours and fonts.
+    void nextColouringPassShowsTheChoices()
+    {
+        writeBytes(env->path(QStringLiteral("p.htm")), QByteArrayLiteral("<P>x</P>\r\n"));
+        w->HtmFileOpen(env->path(QStringLiteral("p.htm")));
+        const QStringList others = otherFamilies();
+        QCOMPARE(others.size(), 2);
+        const ColorNumber oldBack = w->srcBox->backColor();
+        chooseItem(0);
+        pickColor(0x102030);
+        chooseItem(1);
+        pickColor(kGreen);
+        chooseFont(others[0]);
+        chooseItem(2);
+        pickColor(kOdd);
+        chooseFont(others[1]);
+        QTest::mouseClick(s->Command1, Qt::LeftButton);
+        QTRY_VERIFY(!s);
+        QCOMPARE(w->srcBox->backColor(), oldBack);
+        w->mncoldsp->trigger();
+        QCOMPARE(w->srcBox->backColor(), ColorNumber(0x102030));
+        QCOMPARE(w->srcBox->colorAt(1), kGreen);          // P, inside the tag
+        QCOMPARE(w->srcBox->fontNameAt(1), others[0]);
+        QCOMPARE(w->srcBox->colorAt(3), kOdd);            // x, document text
+        QCOMPARE(w->srcBox->fontNameAt(3), others[1]);
     }
 
     // mnSetting on a loaded dialog shows it again; after an unload it loads a
