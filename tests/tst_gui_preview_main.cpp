@@ -1,0 +1,156 @@
+// The preview routines and the preview window with the real main window:
+// its controls feed the routines, its editor takes the focus back, and its
+// size rules meet the tiling.
+#include "platform/Codec.h"
+#include "platform/SrcBox.h"
+#include "platform/Twips.h"
+#include "preview/Preview.h"
+#include "preview/Tiling.h"
+#include "preview/webform.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+namespace {
+constexpr int kLoadTimeout = 30000;
+
+// The host as the main window gives it: its own controls and WritePageFile.
+PreviewHost hostOf(K7Qmain &w)
+{
+    PreviewHost h;
+    h.copyPath = w.RTFlabel->Tag;
+    h.pageText = [&w] { return w.srcBox->text(); };
+    h.writePage = [&w](const QString &path) { return w.WritePageFile(path, w.srcBox); };
+    h.autoPreview = w.ATR->isChecked();
+    h.browserFound = w.NS->isEnabled();
+    h.browserWanted = w.NS->isChecked();
+    h.browserPath = w.NS->Tag;
+    h.NsId = &w.NsId;
+    h.Label2 = w.Label2;
+    return h;
+}
+}
+
+class TstGuiPreviewMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void previewFromTheMainWindowsControls();
+    void placedRightOfTheMainWindow();
+    void keysAndLabelClickReturnToEditor();
+    void tilingKeepsMainWindowMinimum();
+
+private:
+    K7Qmain *main();
+    std::unique_ptr<TestEnv> env;
+};
+
+void TstGuiPreviewMain::init()
+{
+    env = std::make_unique<TestEnv>();
+}
+
+void TstGuiPreviewMain::cleanup()
+{
+    delete env->ctx->webformWin.data();
+    delete env->ctx->mainWindow.data();
+    env.reset();
+}
+
+K7Qmain *TstGuiPreviewMain::main()
+{
+    Main(*env->ctx, QString());
+    K7Qmain *w = env->ctx->mainWindow;
+    if (w && !QTest::qWaitForWindowExposed(w))
+        return nullptr;
+    return w;
+}
+
+void TstGuiPreviewMain::previewFromTheMainWindowsControls()
+{
+    K7Qmain *w = main();
+    QVERIFY(w);
+    const QString folder = env->path(QStringLiteral("site"));
+    QDir().mkpath(folder);
+    const QString pagePath = folder + QStringLiteral("/index.htm");
+    writeBytes(pagePath, "<html><body>\x8c\xc3\x82\xa2</body></html>\r\n");   // 古い
+    w->HtmFileOpen(pagePath);
+    const QString copy = w->RTFlabel->Tag;
+    QCOMPARE(copy, folder + QStringLiteral("/vanttmpindex.htm"));
+
+    w->srcBox->setText(QStringLiteral("<html><body>新しい</body></html>"));
+    webform *pv = PreviewWindow(*env->ctx);
+    QSignalSpy loaded(pv->srcbox1, &QWebEngineView::loadFinished);
+    PreviewRrloadWab(*env->ctx, hostOf(*w));
+    const QByteArray expected = Codec::encode(w->srcBox->text()) + "\r\n";
+    QCOMPARE(readBytes(copy), expected);
+    QCOMPARE(w->Label2->text(), QString::number(expected.size()) + QStringLiteral("Byte"));
+    QVERIFY(pv->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(pv->Label1->text(), copy, kLoadTimeout);
+    QCOMPARE(readBytes(pagePath), QByteArray("<html><body>\x8c\xc3\x82\xa2</body></html>\r\n"));   // the page itself untouched
+}
+
+void TstGuiPreviewMain::placedRightOfTheMainWindow()
+{
+    K7Qmain *w = main();
+    QVERIFY(w);
+    delete env->ctx->webformWin.data();   // created afresh after the main window moved
+    w->move(40, 30);
+    QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(40, 30));
+    webform *pv = PreviewWindow(*env->ctx);
+    QCOMPARE(pv->pos(), QPoint(w->frameGeometry().x() + w->frameGeometry().width(), w->frameGeometry().y()));
+    QCOMPARE(pv->windowIcon().cacheKey(), w->windowIcon().cacheKey());
+    QVERIFY(!pv->isVisible());
+}
+
+void TstGuiPreviewMain::keysAndLabelClickReturnToEditor()
+{
+    K7Qmain *w = main();
+    QVERIFY(w);
+    webform *pv = PreviewWindow(*env->ctx);
+    pv->show();
+    pv->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pv));
+    QTest::keyClick(pv->Combo2->lineEdit(), Qt::Key_Left);
+    QTRY_VERIFY(w->isActiveWindow());
+    QTRY_VERIFY(w->srcBox->hasFocus());
+
+    pv->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pv));
+    QVERIFY(!w->srcBox->hasFocus());
+    w->hide();
+    QTest::mouseClick(pv->Label1, Qt::LeftButton);
+    QVERIFY(w->isVisible());
+    QTRY_VERIFY(w->isActiveWindow());
+    QTRY_VERIFY(w->srcBox->hasFocus());
+}
+
+void TstGuiPreviewMain::tilingKeepsMainWindowMinimum()
+{
+    K7Qmain *w = main();
+    QVERIFY(w);
+    webform *pv = PreviewWindow(*env->ctx);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    pv->resize(screen.width() - Twips::toPxX(4000), 300);   // leaves less than the minimum
+    w->move(100, 50);
+    ApplyTiling(*env->ctx, w, TileKind::ShowH);
+    QCOMPARE(pv->frameGeometry().x(), screen.width() - pv->frameGeometry().width());
+    QTRY_COMPARE(w->frameGeometry().x(), 0);
+    // Narrowed to end where the preview begins, but not below its minimum.
+    QCOMPARE(w->frameGeometry().width(), Twips::toPxX(kMainMinWidth));
+    QVERIFY(!pv->isVisible());
+}
+
+QTEST_MAIN(TstGuiPreviewMain)
+#include "tst_gui_preview_main.moc"
