@@ -1,0 +1,163 @@
+// The tag list pop-up: from "<" typed in the editor to the list shown with
+// the focus, and from a key typed into the list to its new selection.
+// Dictionary 1 as shipped, and a generated dictionary of 5,000 tags.
+#include "assist/Listform.h"
+#include "platform/Codec.h"
+#include "platform/SrcBox.h"
+#include "shell/Context.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Key press and release as the window system delivers them to the focus.
+inline void sendKey(QWidget *w, int key, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+inline void waitActive(QWidget *w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!w->isActiveWindow() && t.elapsed() < 5000)
+        QCoreApplication::processEvents();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// Tag entries shaped like real ones: a name of 2-10 letters, some with
+// attributes and a "*".
+QByteArray generatedTags(int n)
+{
+    QString s;
+    quint32 seed = 12345;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < n; ++i) {
+        const int len = 2 + int(next() % 9);
+        QString name;
+        for (int k = 0; k < len; ++k)
+            name += QChar('A' + int(next() % 26));
+        if (next() % 3 == 0)
+            name += QStringLiteral(" ATTR%1=\"*\"").arg(i);
+        s += name + QStringLiteral("\r\n");
+    }
+    return Codec::encode(s);
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Context> ctx;
+    K7Qmain *w = nullptr;
+
+    explicit Fixture(int dictionary)
+    {
+        // The program folder's dictionaries as the build ships them.
+        QDir src(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data")));
+        for (const QString &f : src.entryList(QDir::Files))
+            QFile::copy(src.filePath(f), dir.filePath(f));
+        if (dictionary == 5000)
+            writeFile(dir.filePath(QStringLiteral("Tag1.dat")), generatedTags(5000));
+        ctx = std::make_unique<Context>(dir.path(), dir.filePath(QStringLiteral("q.conf")));
+        Context *raw = ctx.get();
+        ctx->endProcess = [raw] { raw->ended = true; };
+        LoadDisplayColors(*ctx);
+        w = new K7Qmain(*ctx);
+        w->Load();
+        w->show();
+        const QString page = dir.filePath(QStringLiteral("page.htm"));
+        writeFile(page, QByteArray("<html>\r\n"));
+        w->HtmFileOpen(page);
+        w->activateWindow();
+        waitActive(w);
+        w->srcBox->setText(QStringLiteral("<body>\r\nx"));
+        w->srcBox->setSelStart(w->srcBox->length());
+        w->srcBox->setFocus();
+    }
+    ~Fixture() { delete w; }
+
+    Listform *lf() { return ctx->listformWin.data(); }
+    bool listShown() { return lf()->isVisible() && QApplication::focusWidget() == lf()->List1; }
+    void openList()
+    {
+        sendKey(w->srcBox, Qt::Key_Less, QStringLiteral("<"));
+        while (!listShown())
+            QCoreApplication::processEvents();
+    }
+    void closeList()
+    {
+        sendKey(lf()->List1, Qt::Key_Backspace, QStringLiteral("\b"));   // takes the "<" back
+        while (!w->srcBox->hasFocus() || !w->isActiveWindow())
+            QCoreApplication::processEvents();
+    }
+};
+
+void BM_LessThanToListShown(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        fx.openList();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        fx.closeList();
+    }
+    state.counters["entries"] = fx.lf()->List1->count();
+}
+
+void BM_KeyToNewSelection(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    fx.openList();
+    const QStringList entries = fx.lf()->List1->entries();
+    // Letters that move the selection to different parts of the list.
+    const char letters[] = {'T', 'B', 'S', 'A', 'P', 'I', 'M', 'F'};
+    int i = 0;
+    for (auto _ : state) {
+        const char c = letters[i++ % 8];
+        const int before = fx.lf()->List1->currentRow();
+        QElapsedTimer t;
+        t.start();
+        sendKey(fx.lf()->List1, Qt::Key_A + (c - 'A'), QString(QChar(c)));
+        const int after = fx.lf()->List1->currentRow();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        benchmark::DoNotOptimize(before != after);
+        sendKey(fx.lf()->List1, Qt::Key_Backspace, QStringLiteral("\b"));
+    }
+    state.counters["entries"] = entries.size();
+    fx.closeList();
+}
+
+} // namespace
+
+BENCHMARK(BM_LessThanToListShown)->ArgName("tags")->Arg(1)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeyToNewSelection)->ArgName("tags")->Arg(1)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000)->Repetitions(3)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

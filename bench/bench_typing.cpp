@@ -1,0 +1,250 @@
+// One typed character in the editor with a coloured page open, caret in the
+// middle: the key press through the typing rule, the change handling and
+// the insertion of the formatted character. The same character inserted
+// into a bare QPlainTextEdit holding the same text is the yardstick.
+// Each key's time is taken alone; the counter "median_us" is the median
+// over the iterations (1,000 keys), the typed character removed again
+// untimed so the page keeps its size.
+#include "bench/pagegen.h"
+#include "editor/ColorTags.h"
+#include "platform/Codec.h"
+#include "platform/SrcBox.h"
+#include "shell/Context.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+
+// Key press and release as the window system delivers them to the focus.
+inline void sendKey(QWidget *w, int key, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+inline void waitActive(QWidget *w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!w->isActiveWindow() && t.elapsed() < 5000)
+        QCoreApplication::processEvents();
+}
+
+QString pageOfBytes(qint64 bytes)
+{
+    // Shift_JIS: the generated page is about 1.3 bytes per character.
+    QString page = generatePage(int(bytes / 1.3));
+    return page;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+void BM_TypeInSrcBox(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Context ctx(dir.path(), dir.filePath(QStringLiteral("q.conf")));
+    ctx.endProcess = [&ctx] { ctx.ended = true; };
+    LoadDisplayColors(ctx);
+    K7Qmain w(ctx);
+    w.Load();
+    w.show();
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    const QByteArray bytes = Codec::encode(pageOfBytes(state.range(0)));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    w.HtmFileOpen(path);
+    ColorTags(ctx, w.srcBox);                 // F11: the whole page coloured
+    w.activateWindow();
+    waitActive(&w);
+    SrcBox *box = w.srcBox;
+    box->setFocus();
+    const int mid = box->length() / 2;
+    std::vector<double> times;
+    times.reserve(1000);
+    for (auto _ : state) {
+        box->setSelStart(mid);
+        QElapsedTimer t;
+        t.start();
+        sendKey(box, Qt::Key_A, QStringLiteral("a"));
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        times.push_back(s * 1e6);
+        state.PauseTiming();
+        box->setSelStart(mid + 1);
+        sendKey(box, Qt::Key_Backspace, QStringLiteral("\b"));
+        QCoreApplication::processEvents();    // repaint outside the timing
+        state.ResumeTiming();
+    }
+    state.counters["median_us"] = median(times);
+    state.counters["bytes"] = double(bytes.size());
+    w.EditFrg = 0;
+}
+
+void BM_TypeInBarePlainTextEdit(benchmark::State &state)
+{
+    QPlainTextEdit edit;
+    const QString text = pageOfBytes(state.range(0));
+    edit.setPlainText(text);
+    edit.resize(600, 400);
+    edit.show();
+    edit.activateWindow();
+    waitActive(&edit);
+    edit.setFocus();
+    QTextCursor c = edit.textCursor();
+    const int mid = edit.document()->characterCount() / 2;
+    std::vector<double> times;
+    times.reserve(1000);
+    for (auto _ : state) {
+        c.setPosition(mid);
+        edit.setTextCursor(c);
+        QElapsedTimer t;
+        t.start();
+        sendKey(&edit, Qt::Key_A, QStringLiteral("a"));
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        times.push_back(s * 1e6);
+        state.PauseTiming();
+        sendKey(&edit, Qt::Key_Backspace, QStringLiteral("\b"));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["median_us"] = median(times);
+    state.counters["bytes"] = double(Codec::encode(text).size());
+}
+
+
+// The bare control again, its text coloured in the same runs as the
+// colouring pass gives it: what the document's many format runs cost alone.
+void BM_TypeInBareColoured(benchmark::State &state)
+{
+    QPlainTextEdit edit;
+    const QString text = pageOfBytes(state.range(0));
+    edit.setPlainText(text);
+    {
+        // The runs in CR LF positions; the document has one separator per break.
+        const QString doc = edit.toPlainText();
+        const TagRuns runs = ScanTagRuns(doc);
+        QTextCharFormat tagFmt, strFmt;
+        tagFmt.setForeground(QColor(0xFF, 0, 0));
+        tagFmt.setFontFamilies({QStringLiteral("Courier New")});
+        strFmt.setForeground(QColor(0, 0, 0x50));
+        strFmt.setFontFamilies({QStringLiteral("MS UI Gothic")});
+        QTextCursor c(edit.document());
+        c.beginEditBlock();
+        c.setPosition(0);
+        c.setPosition(runs.textEnd, QTextCursor::KeepAnchor);
+        c.setCharFormat(strFmt);
+        for (const auto &r : runs.tags) {
+            c.setPosition(r.first);
+            c.setPosition(r.second, QTextCursor::KeepAnchor);
+            c.setCharFormat(tagFmt);
+        }
+        c.endEditBlock();
+    }
+    edit.resize(600, 400);
+    edit.show();
+    edit.activateWindow();
+    waitActive(&edit);
+    edit.setFocus();
+    QTextCursor c = edit.textCursor();
+    const int mid = edit.document()->characterCount() / 2;
+    std::vector<double> times;
+    times.reserve(1000);
+    for (auto _ : state) {
+        c.setPosition(mid);
+        edit.setTextCursor(c);
+        QElapsedTimer t;
+        t.start();
+        sendKey(&edit, Qt::Key_A, QStringLiteral("a"));
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        times.push_back(s * 1e6);
+        state.PauseTiming();
+        sendKey(&edit, Qt::Key_Backspace, QStringLiteral("\b"));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["median_us"] = median(times);
+}
+
+// The steps of the key handler that read the editor, alone, at the caret in
+// the middle of the page: they must not grow with the page.
+// step 0 selection start, 1 caret rectangle, 2 the 129 characters before the
+// caret, 3 the typing rule, 4 the change handler when the length equals the
+// snapshot's (a net edit of zero characters).
+void BM_KeyHandlerSteps(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Context ctx(dir.path(), dir.filePath(QStringLiteral("q.conf")));
+    ctx.endProcess = [&ctx] { ctx.ended = true; };
+    LoadDisplayColors(ctx);
+    K7Qmain w(ctx);
+    w.Load();
+    w.show();
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    const QByteArray bytes = Codec::encode(pageOfBytes(state.range(0)));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    w.HtmFileOpen(path);
+    ColorTags(ctx, w.srcBox);
+    SrcBox *box = w.srcBox;
+    const int mid = box->length() / 2;
+    box->setSelStart(mid);
+    const int step = int(state.range(1));
+    for (auto _ : state) {
+        switch (step) {
+        case 0: benchmark::DoNotOptimize(box->selStart()); break;
+        case 1: benchmark::DoNotOptimize(box->caretRectPx()); break;
+        case 2: benchmark::DoNotOptimize(box->textBefore(mid, 129)); break;
+        case 3: ApplyTypingRule(ctx, box, int('a')); break;
+        default: w.SrcBoxChange(); break;
+        }
+    }
+    w.EditFrg = 0;
+}
+} // namespace
+
+BENCHMARK(BM_TypeInSrcBox)->ArgName("bytes")->Arg(6 << 10)->Arg(1 << 20)->Arg(5 << 20)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_TypeInBarePlainTextEdit)->ArgName("bytes")->Arg(6 << 10)->Arg(1 << 20)->Arg(5 << 20)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+BENCHMARK(BM_TypeInBareColoured)->ArgName("bytes")->Arg(6 << 10)->Arg(1 << 20)->Arg(5 << 20)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_KeyHandlerSteps)->ArgNames({"bytes", "step"})->ArgsProduct({{6 << 10, 5 << 20}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
