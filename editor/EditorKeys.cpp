@@ -123,13 +123,17 @@ void InstallEditorKeys(Context &ctx, K7Qmain &w)
 
     // Keys of the window itself, seen before the focused control. F3, F4,
     // F6 and the other function keys are the menu items' own shortcuts.
+    // Only while the focus is in this window: the windows it owns (dialogs,
+    // pop-ups) keep Escape and F5 for themselves.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), win);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
     esc->setObjectName(QStringLiteral("EscapeKey"));
     QObject::connect(esc, &QShortcut::activated, win, [win] {
         if (win->pic1->isVisible())
             win->pic1->hide();
     });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), win);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
     f5->setObjectName(QStringLiteral("F5Key"));
     QObject::connect(f5, &QShortcut::activated, win, &K7Qmain::RrloadWab);
 

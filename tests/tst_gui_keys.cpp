@@ -5,7 +5,9 @@
 #include "editor/EditorKeys.h"
 #include "platform/Twips.h"
 
+#include <QDialog>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 using namespace assisttest;
@@ -288,6 +290,19 @@ void TestKeys::escapeHidesPalette()
     key(Qt::Key_Escape);
     QVERIFY(!app.w->pic1->isVisible());
     QCOMPARE(app.box()->text(), QString());
+
+    // A tool window owned by the main window (a modeless dialog) keeps its
+    // Escape: the palette stays.
+    app.w->pic1->show();
+    QWidget owned(app.w, Qt::Tool);
+    auto *field = new QLineEdit(&owned);
+    owned.show();
+    owned.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owned));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(app.w->pic1->isVisible());
 }
 
 void TestKeys::functionKeysRunOnce_data()
