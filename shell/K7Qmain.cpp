@@ -10,6 +10,7 @@
 #include "shell/Context.h"
 #include "shell/K7Qmodule.h"
 #include "shell/PathText.h"
+#include "generators/Palette.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -100,7 +101,9 @@ void K7Qmain::createControls()
     RTFlabel->setAccessibleName(QStringLiteral("Drop Htm File"));
     RTFlabel->setFrameShape(QFrame::Box);
     RTFlabel->setAlignment(Qt::AlignCenter);
-    RTFlabel->setFont(QFont(QStringLiteral("MS UI Gothic"), 9.75));
+    QFont labelFont(QStringLiteral("MS UI Gothic"));
+    labelFont.setPointSizeF(9.75);
+    RTFlabel->setFont(labelFont);
     RTFlabel->setGeometry(twipsRect(1680, 0, 1935, 255));
     connect(RTFlabel, &ClickLabel::clicked, this, &K7Qmain::mnOpenClick);
 
@@ -135,10 +138,11 @@ void K7Qmain::createControls()
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    pic1 = new QLabel(central);
+    auto *palette = new MainPalette(m_ctx, central);
+    palette->setIndicator(image1);
+    pic1 = palette;
     pic1->setObjectName(QStringLiteral("pic1"));
     pic1->setAccessibleName(QStringLiteral("pic1"));
-    pic1->move(px(120), py(600));
     pic1->hide();
 
     NS = new TagCheckBox(QStringLiteral("Nscape"), central);

@@ -15,6 +15,7 @@
 
 class Context;
 class SrcBox;
+struct PreviewHost;
 
 // A label that reports clicks (RTFlabel, image1, Label1 of the preview).
 class ClickLabel : public QLabel
@@ -137,6 +138,7 @@ private:
     void srcValdt();
     void writePreviewCopy(const QString &path);
     void saveWindowPlacements();  // the preview and font decoration windows
+    PreviewHost previewHost();
 
     void reportSaveFailure(const QString &path, const QString &reason);
 

@@ -1,6 +1,15 @@
 // Where the main window reaches the subsystems built on the shell: the
 // palette, the preview, the pop-up lists, the generators and colouring.
 #include "editor/MouseEdit.h"
+#include "generators/FontForm.h"
+#include "generators/Palette.h"
+#include "generators/TableForm.h"
+#include "generators/WAKUform.h"
+#include "generators/tategakiform.h"
+#include "shell/K7Qmodule.h"
+#include "preview/Preview.h"
+#include "preview/Tiling.h"
+#include "preview/webform.h"
 #include "assist/Listform.h"
 #include "assist/PropLists.h"
 #include "editor/ColorTags.h"
@@ -17,20 +26,33 @@
 
 void K7Qmain::wireSubsystems()
 {
+    auto *palette = static_cast<MainPalette *>(pic1);
+    connect(image1, &ClickLabel::clicked, palette, &MainPalette::showPalette);
+    connect(mnColPic, &QAction::triggered, palette, &MainPalette::showPalette);
+    connect(ShowV, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowV); });
+    connect(ShowH, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowH); });
+    connect(ShowZ, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowZ); });
+    connect(mnTable, &QAction::triggered, this, [this] { TableForm::instance(m_ctx)->show(); });
+    connect(mnTxtBox, &QAction::triggered, this, [this] { WAKUform::instance(m_ctx)->show(); });
+    connect(mnFont, &QAction::triggered, this, [this] { FontForm::instance(m_ctx)->show(); });
+    connect(tatefrm, &QAction::triggered, this, [this] { tategakiform::instance(m_ctx)->show(); });
     InstallEditorKeys(m_ctx, *this);
     InstallEditorMouseAndDrop(m_ctx, *this);
 }
 
 void K7Qmain::loadPaletteStep()
 {
+    static_cast<MainPalette *>(pic1)->LoadPalettePicture();
 }
 
-void K7Qmain::navigatePreview(const QString &)
+void K7Qmain::navigatePreview(const QString &path)
 {
+    PreviewNavigate(m_ctx, path);
 }
 
 void K7Qmain::lookUpBrowserStep()
 {
+    NS->Tag = GetNetscapePath();
     NS->setEnabled(!NS->Tag.isEmpty());
     mnNs->setEnabled(NS->isEnabled());
 }
@@ -43,6 +65,8 @@ void K7Qmain::placeListform()
 
 void K7Qmain::srcValdt()
 {
+    if (m_ctx.fontFormWin)
+        m_ctx.fontFormWin->K7QSrcValdt();
 }
 
 void K7Qmain::mnAsistClick(int index)
@@ -69,36 +93,50 @@ void K7Qmain::writePreviewCopy(const QString &path)
     m_lastPreviewWrite.ok = SafeWrite::writeFile(path, m_lastPreviewWrite.bytes, &m_lastPreviewWrite.error);
 }
 
+PreviewHost K7Qmain::previewHost()
+{
+    PreviewHost h;
+    h.copyPath = RTFlabel->Tag;
+    h.pageText = [this] { return srcBox->text(); };
+    h.writePage = [this](const QString &p) {
+        writePreviewCopy(p);
+        return m_lastPreviewWrite.ok;
+    };
+    h.autoPreview = ATR->isChecked();
+    h.browserFound = NS->isEnabled();
+    h.browserWanted = NS->isChecked();
+    h.browserPath = NS->Tag;
+    h.NsId = &NsId;
+    h.Label2 = Label2;
+    return h;
+}
+
 void K7Qmain::RrloadWab()
 {
-    const QString p = RTFlabel->Tag;
-    if (!p.isEmpty() && QFileInfo(p).isFile()) {
-        writePreviewCopy(p);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    if (QFileInfo(p).isFile())
-        Label2->setText(QString::number(QFileInfo(p).size()) + QStringLiteral("Byte"));
+    PreviewRrloadWab(m_ctx, previewHost());
 }
 
 void K7Qmain::Timer1Tick()
 {
     // A save in progress owns the preview copy until it is done.
-    if (m_saving || !ATR->isChecked())
+    if (m_saving)
         return;
-    const QString p = RTFlabel->Tag;
-    if (p.isEmpty() || !QFileInfo(p).isFile())
-        return;
-    writePreviewCopy(p);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    navigatePreview(p);
+    PreviewTimerTick(m_ctx, previewHost());
 }
 
 void K7Qmain::startupAfterShow()
 {
+    // Creating the font decoration window here keeps it loaded, hidden, for
+    // the whole run.
+    RestoreFormPlacement(m_ctx, PreviewWindow(m_ctx), QStringLiteral("webform"));
+    RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), QStringLiteral("FontForm"));
 }
 
 void K7Qmain::saveWindowPlacements()
 {
+    // A preview window that the user closed keeps its last stored placement.
+    if (m_ctx.webformWin)
+        SaveFormPlacement(m_ctx, m_ctx.webformWin, QStringLiteral("webform"));
+    if (m_ctx.fontFormWin)
+        SaveFormPlacement(m_ctx, m_ctx.fontFormWin, QStringLiteral("FontForm"));
 }
