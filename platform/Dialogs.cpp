@@ -3,7 +3,27 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QPushButton>
+
+namespace {
+
+class EscapeEater : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+            return true;
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int Dialogs::msgBox(QWidget *parent, const QString &text, Buttons buttons, const QString &title)
 {
@@ -24,8 +44,6 @@ int Dialogs::msgBox(QWidget *parent, const QString &text, Buttons buttons, const
     case YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        // Without a Cancel button Escape answers nothing.
-        box.setEscapeButton(static_cast<QAbstractButton *>(nullptr));
         break;
     case YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -33,15 +51,11 @@ int Dialogs::msgBox(QWidget *parent, const QString &text, Buttons buttons, const
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
-    if (buttons == YesNo) {
-        // QMessageBox falls back to No on Escape when no escape button is set;
-        // ignore the close instead, as the platform does.
-        for (;;) {
-            const int r = box.exec();
-            if (box.clickedButton())
-                return r == QMessageBox::Yes ? Yes : No;
-        }
-    }
+    // Without a Cancel button neither Escape nor the close box answers: only
+    // Yes or No does (QMessageBox would take No for them).
+    EscapeEater eater;
+    if (buttons == YesNo)
+        box.installEventFilter(&eater);
     const int r = box.exec();
     switch (r) {
     case QMessageBox::Yes: return Yes;

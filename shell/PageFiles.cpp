@@ -202,8 +202,12 @@ void K7Qmain::mnFnewClick()
 
 void K7Qmain::SrcBoxChange()
 {
-    // Lengths first: a whole-text comparison only when they agree.
-    if (srcBox->length() == Srcboxstr.size() && srcBox->text() == Srcboxstr) // 1
+    // Lengths first: a whole-text comparison only when they agree, and only
+    // while the page still counts as unchanged. Once it is marked changed the
+    // comparison could only decide whether the font dialog's undo goes, so
+    // per keystroke nothing grows with the page.
+    if (srcBox->length() == Srcboxstr.size() && (EditFrg == 0 || RTFlabel->Tag.isEmpty())
+        && srcBox->text() == Srcboxstr)                                      // 1
         return;
     if (RTFlabel->Tag.isEmpty() && srcBox->length() > 0) {                   // 2
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("Create newfile?"), Dialogs::YesNo) == Dialogs::Yes) { // 3
