@@ -1,5 +1,5 @@
 // Opening a Shift_JIS page until the window accepts input again.
-#include "bench/pagegen.h"
+#include "bench/PageGen.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "shell/Context.h"
@@ -18,7 +18,7 @@ static void BM_OpenPage(benchmark::State &state)
     {
         QFile f(page);
         f.open(QIODevice::WriteOnly);
-        f.write(Codec::encode(generatePage(int(state.range(0)) / 2)));
+        f.write(Codec::encode(PageGen().page(int(state.range(0)))));
     }
     Context ctx(dir.path(), dir.path() + QStringLiteral("/q.conf"));
     LoadDisplayColors(ctx);
