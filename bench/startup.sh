@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 PAGE=${1:-samples/index.htm}
 RUNS=${2:-5}
-BIN=build/program/Quillon
+BIN=${QUILLON_BIN:-build/program/Quillon}
+[ -x "$BIN" ] || { echo "no $BIN: build first (bash scripts/build.sh)" >&2; exit 1; }
 export QTWEBENGINE_DISABLE_SANDBOX=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,14 +18,15 @@ for i in $(seq "$RUNS"); do
   start=$(date +%s.%N)
   "$BIN" "$work/page.htm" & pid=$!
   # The main window is shown when xdotool can see it.
-  until xdotool search --onlyvisible --name "^Quillon Pad$" >/dev/null 2>&1; do sleep 0.02; done
+  for _ in $(seq 1500); do xdotool search --onlyvisible --name "^Quillon Pad$" >/dev/null 2>&1 && break; sleep 0.02; done
   end=$(date +%s.%N)
   times+=("$(echo "$end - $start" | bc)")
   sleep 3   # let the preview finish loading before measuring memory
-  # Resident memory of Quillon and all its child processes (the browser engine).
-  rss=$(ps -o rss= --ppid "$pid" -p "$pid" | awk '{s+=$1} END {print s}')
-  for c in $(pgrep -P "$pid"); do
-    rss=$((rss + $(ps -o rss= --ppid "$c" | awk '{s+=$1} END {print s+0}')))
+  # Resident memory of Quillon and all its descendants (the browser engine).
+  tree() { echo "$1"; for c in $(pgrep -P "$1" || true); do tree "$c"; done; }
+  rss=0
+  for p in $(tree "$pid"); do
+    rss=$((rss + $(ps -o rss= -p "$p" 2>/dev/null || echo 0)))
   done
   echo "run $i: shown after ${times[-1]} s, memory of all processes ${rss} KiB"
   kill "$pid"; wait "$pid" 2>/dev/null || true
