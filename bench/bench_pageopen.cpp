@@ -35,6 +35,31 @@ static void BM_OpenPage(benchmark::State &state)
     }
     state.counters["bytes"] = double(QFile(page).size());
 }
+// Any page named by QUILLON_BENCH_PAGE (a huge or binary file, say).
+static void BM_OpenGivenPage(benchmark::State &state)
+{
+    const QString page = QString::fromLocal8Bit(qgetenv("QUILLON_BENCH_PAGE"));
+    if (page.isEmpty()) {
+        state.SkipWithError("QUILLON_BENCH_PAGE not set");
+        return;
+    }
+    QTemporaryDir dir;
+    Context ctx(dir.path(), dir.path() + QStringLiteral("/q.conf"));
+    LoadDisplayColors(ctx);
+    K7Qmain w(ctx);
+    w.Load();
+    w.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        w.HtmFileOpen(page);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        w.EditFrg = 0;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenGivenPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 BENCHMARK(BM_OpenPage)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)

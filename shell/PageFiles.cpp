@@ -59,8 +59,6 @@ void K7Qmain::HtmFileOpen(const QString &path)
     srcBox->setSelFontName(m_ctx.DisplayColors.strfont);
     srcBox->setSelColor(m_ctx.DisplayColors.str);
     srcBox->setText(ReadTextFile(page));                                     // 7
-    // The whole page carries the document font and colour until coloured.
-    srcBox->formatRange(0, srcBox->length(), m_ctx.DisplayColors.str, m_ctx.DisplayColors.strfont);
     Srcboxstr = srcBox->text();                                              // 8
     EditFrg = 0;
     m_dialogDir = page;                                                      // 9
