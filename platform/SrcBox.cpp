@@ -211,6 +211,51 @@ bool isPopupTrigger(char32_t u)
     return u == U'<' || u == U'>' || u == U' ' || u == U'=';
 }
 
+// Document text [a, b), separators as U+2029. Short stretches (the typing
+// rule reads 129 characters per key) are copied from the fragments: a cursor
+// would lay out and shape the whole block under each end it is moved to,
+// only to remember its x.
+QString rawText(const QTextDocument *doc, int a, int b)
+{
+    if (b <= a)
+        return QString();
+    if (b - a > 4096) {
+        QTextCursor c(const_cast<QTextDocument *>(doc));
+        c.setPosition(a);
+        c.setPosition(b, QTextCursor::KeepAnchor);
+        return c.selectedText();
+    }
+    QString s;
+    s.reserve(b - a);
+    for (QTextBlock blk = doc->findBlock(a); blk.isValid(); blk = blk.next()) {
+        const int bp = blk.position();
+        if (bp >= b)
+            break;
+        const int sep = bp + blk.length() - 1;
+        if (a - bp > 4096) {
+            // Deep into a long line: skipping its fragments would cost more
+            // than looking each character up.
+            for (int i = a, e = std::min(b, sep); i < e; ++i)
+                s += doc->characterAt(i);
+        } else {
+            // Fragments follow each other: positions by adding lengths.
+            int fs = bp;
+            for (auto it = blk.begin(); !it.atEnd() && fs < b; ++it) {
+                const QTextFragment f = it.fragment();
+                const int fe = fs + f.length();
+                if (fe > a) {
+                    const int from = std::max(fs, a);
+                    s += QStringView(f.text()).mid(from - fs, std::min(fe, b) - from);
+                }
+                fs = fe;
+            }
+        }
+        if (sep >= a && sep < b)
+            s += kSep;
+    }
+    return s;
+}
+
 QTextCharFormat runFormat(ColorNumber color, const QString &family)
 {
     QTextCharFormat f;
@@ -311,10 +356,7 @@ QString SrcBox::textBefore(int pos, int maxChars) const
     const int end = toDoc(pos);
     // Each document character is at least one CR LF character, so maxChars
     // document characters always cover maxChars CR LF characters.
-    QTextCursor c(document());
-    c.setPosition(std::max(0, end - maxChars));
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    const QString s = sepToCrlf(c.selectedText());
+    const QString s = sepToCrlf(rawText(document(), std::max(0, end - maxChars), end));
     return s.size() > maxChars ? s.right(maxChars) : s;
 }
 
@@ -327,10 +369,7 @@ QString SrcBox::textRange(int start, int length) const
     const int a = toDoc(start);
     // An end between CR and LF reads the pair; left() then drops the LF.
     const int b = toDoc(std::min(total, toCrlf(a) + length));
-    QTextCursor c(document());
-    c.setPosition(a);
-    c.setPosition(b, QTextCursor::KeepAnchor);
-    return sepToCrlf(c.selectedText()).left(length);
+    return sepToCrlf(rawText(document(), a, b)).left(length);
 }
 
 // --- selection ---

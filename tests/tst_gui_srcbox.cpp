@@ -44,6 +44,8 @@ private slots:
     void textBefore();
     void textRange_data();
     void textRange();
+    void readingColouredAndLongLines_data();
+    void readingColouredAndLongLines();
     void formatRuns();
     void insertionFormat();
     void setTextTakesInsertionFormat();
@@ -245,6 +247,45 @@ void TestSrcBox::textRange()
     SrcBox box;
     box.setText(kLines);
     QCOMPARE(box.textRange(start, len), range);
+}
+
+// The reads over a coloured page (many format runs per line), deep inside a
+// line far longer than the short reads cover, and over long stretches: the
+// same characters as the whole text gives.
+void TestSrcBox::readingColouredAndLongLines_data()
+{
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("len");
+    QTest::newRow("across runs and breaks") << 40 << 129;
+    QTest::newRow("from the start") << 0 << 300;
+    QTest::newRow("deep in the long line") << 9000 << 129;
+    QTest::newRow("long line into the next") << 11500 << 80;
+    QTest::newRow("stretch longer than a short read") << 100 << 11000;
+}
+
+void TestSrcBox::readingColouredAndLongLines()
+{
+    QFETCH(int, pos);
+    QFETCH(int, len);
+    QString page;
+    for (int i = 0; i < 20; ++i)
+        page += QStringLiteral(u"<P>行%1 <B>太字</B> text</P>\r\n\r\n").arg(i);
+    QString longLine;
+    while (longLine.size() < 11000)
+        longLine += QStringLiteral(u"<TD>あいう</TD>");
+    page += longLine + QStringLiteral("\r\n<BR>\r\nend");
+    SrcBox box;
+    box.setText(page);
+    QCOMPARE(box.text(), page);
+    // A run on every tag, as the colouring pass leaves it.
+    box.beginFormatBatch();
+    for (int at = int(page.indexOf(u'<')); at >= 0; at = int(page.indexOf(u'<', at + 1)))
+        box.formatRange(at, int(page.indexOf(u'>', at)) - at + 1, kRed, QStringLiteral("Courier New"));
+    box.endFormatBatch();
+    QCOMPARE(box.colorAt(int(page.indexOf(QStringLiteral("<TD>"), 9000))), kRed);
+    QVERIFY(pos + len <= page.size());
+    QCOMPARE(box.textRange(pos, len), page.mid(pos, len));
+    QCOMPARE(box.textBefore(pos + len, len), page.mid(pos, len));
 }
 
 void TestSrcBox::formatRuns()
