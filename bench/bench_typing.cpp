@@ -51,6 +51,18 @@ QString pageOfBytes(qint64 bytes)
     return page;
 }
 
+// The caret goes into the same kind of line at every page size: after "<li>"
+// of the list item nearest the middle. Where a key lands decides how long Qt
+// takes to lay out and shape that line; the figures compare page sizes.
+int caretInMiddle(const QString &text)
+{
+    const QString marker = QStringLiteral("<li>項目その一</li>");
+    int at = int(text.indexOf(marker, text.size() / 2));
+    if (at < 0)
+        at = int(text.lastIndexOf(marker));
+    return at < 0 ? int(text.size() / 2) : at + 4;
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -81,7 +93,7 @@ void BM_TypeInSrcBox(benchmark::State &state)
     waitActive(&w);
     SrcBox *box = w.srcBox;
     box->setFocus();
-    const int mid = box->length() / 2;
+    const int mid = caretInMiddle(box->text());
     std::vector<double> times;
     times.reserve(1000);
     for (auto _ : state) {
@@ -114,7 +126,7 @@ void BM_TypeInBarePlainTextEdit(benchmark::State &state)
     waitActive(&edit);
     edit.setFocus();
     QTextCursor c = edit.textCursor();
-    const int mid = edit.document()->characterCount() / 2;
+    const int mid = caretInMiddle(edit.toPlainText());
     std::vector<double> times;
     times.reserve(1000);
     for (auto _ : state) {
@@ -170,7 +182,7 @@ void BM_TypeInBareColoured(benchmark::State &state)
     waitActive(&edit);
     edit.setFocus();
     QTextCursor c = edit.textCursor();
-    const int mid = edit.document()->characterCount() / 2;
+    const int mid = caretInMiddle(edit.toPlainText());
     std::vector<double> times;
     times.reserve(1000);
     for (auto _ : state) {
@@ -214,7 +226,7 @@ void BM_KeyHandlerSteps(benchmark::State &state)
     w.HtmFileOpen(path);
     ColorTags(ctx, w.srcBox);
     SrcBox *box = w.srcBox;
-    const int mid = box->length() / 2;
+    const int mid = caretInMiddle(box->text());
     box->setSelStart(mid);
     const int step = int(state.range(1));
     for (auto _ : state) {
