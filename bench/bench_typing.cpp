@@ -6,6 +6,11 @@
 // over the iterations (1,000 keys), the typed character removed again
 // untimed so the page keeps its size.
 #include "bench/pagegen.h"
+#include "preview/Preview.h"
+#include "preview/webform.h"
+
+#include <QSignalSpy>
+#include <QWebEngineView>
 #include "editor/ColorTags.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
@@ -87,7 +92,14 @@ void BM_TypeInSrcBox(benchmark::State &state)
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
     }
-    w.HtmFileOpen(path);
+    {
+        // The preview renders the page in the browser engine's processes on
+        // the same cores: let it finish, so that keys are timed in the
+        // steady state of an open page.
+        QSignalSpy loaded(PreviewWindow(ctx)->srcbox1, &QWebEngineView::loadFinished);
+        w.HtmFileOpen(path);
+        loaded.wait(60000);
+    }
     ColorTags(ctx, w.srcBox);                 // F11: the whole page coloured
     w.activateWindow();
     waitActive(&w);
