@@ -343,6 +343,20 @@ void SrcBox::setText(const QString &text)
     m_editChanged = true;
 }
 
+void SrcBox::appendText(const QString &text)
+{
+    SrcBoxEditGuard edit(this);
+    QTextDocument *doc = document();
+    const QTextCharFormat fmt = currentCharFormat();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    c.insertText(normalizeBreaks(text), fmt);
+    doc->setUndoRedoEnabled(undo);
+    m_editChanged = true;
+}
+
 int SrcBox::length() const
 {
     const QTextDocument *doc = document();

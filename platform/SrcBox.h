@@ -51,6 +51,9 @@ public:
     // --- text ---
     QString text() const;
     void setText(const QString &text);
+    // Adds text at the end in the insertion format, outside the undo history
+    // (a page loaded in slices); the caret stays where it is.
+    void appendText(const QString &text);
     int length() const;                                  // cheap
     // Up to maxChars characters ending at pos (cheap: reads only those).
     QString textBefore(int pos, int maxChars) const;

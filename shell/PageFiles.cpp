@@ -10,6 +10,7 @@
 #include "shell/K7Qmodule.h"
 #include "shell/PathText.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,42 @@ QString pageBytesText(SrcBox *box)
 }
 
 } // namespace
+
+// A large page goes into the editor in slices, and the window repaints in
+// between; input waits in the queue until the page is in.
+void K7Qmain::loadPageText(const QString &text)
+{
+    const qsizetype kSlice = std::max(2, pageSliceChars);
+    if (text.size() <= kSlice) {
+        srcBox->setText(text);
+        return;
+    }
+    auto cut = [&text, kSlice](qsizetype from) {
+        qsizetype end = std::min(text.size(), from + kSlice);
+        if (end == text.size())
+            return end;
+        const qsizetype lf = text.lastIndexOf(QLatin1Char('\n'), end - 1);
+        if (lf >= from)
+            return lf + 1;
+        // One long line: cut anywhere but inside CR LF or a surrogate pair.
+        if (text.at(end - 1) == QLatin1Char('\r') || text.at(end - 1).isHighSurrogate())
+            ++end;
+        return end;
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    srcBox->setReadOnly(true);
+    qsizetype at = cut(0);
+    srcBox->setText(text.left(at));
+    while (at < text.size()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const qsizetype next = cut(at);
+        srcBox->appendText(text.mid(at, next - at));
+        at = next;
+    }
+    srcBox->setReadOnly(false);
+    srcBox->setSelStart(0);
+    QApplication::restoreOverrideCursor();
+}
 
 bool K7Qmain::WritePageFile(const QString &path, SrcBox *box, QString *error)
 {
@@ -58,7 +95,7 @@ void K7Qmain::HtmFileOpen(const QString &path)
     srcBox->setSelLength(1);
     srcBox->setSelFontName(m_ctx.DisplayColors.strfont);
     srcBox->setSelColor(m_ctx.DisplayColors.str);
-    srcBox->setText(ReadTextFile(page));                                     // 7
+    loadPageText(ReadTextFile(page));                                        // 7
     Srcboxstr = srcBox->text();                                              // 8
     EditFrg = 0;
     m_dialogDir = page;                                                      // 9

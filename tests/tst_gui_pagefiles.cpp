@@ -2,6 +2,7 @@
 // save with its backup, new pages, the modified flag, and saves that fail.
 #include "testsupport.h"
 
+#include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -240,6 +243,37 @@ private slots:
             QCOMPARE(w->srcBox->text(), QString());
             QCOMPARE(w->RTFlabel->Tag, QString());
         }
+    }
+
+    void largePageGoesInBySlices()
+    {
+        w->pageSliceChars = 4096;
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes += "<p>line " + QByteArray::number(i) + " \x82\xa0</p>\r\n";
+        bytes += QByteArray(10000, 'z');             // one line longer than a slice
+        bytes += "\x82\xa0\r\nend";
+        const QString p = page(QStringLiteral("big.htm"), bytes);
+        const QString expected = Codec::decode(bytes);
+        // The window keeps handling events while the page goes in.
+        QList<int> seenWhileLoading;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (w->RTFlabel->Tag == QLatin1String("open"))
+                seenWhileLoading << w->srcBox->length();
+        });
+        timer.start();
+        w->HtmFileOpen(p);
+        timer.stop();
+        QCOMPARE(w->srcBox->length(), int(expected.size()));
+        QVERIFY(w->srcBox->text() == expected);
+        QVERIFY(std::any_of(seenWhileLoading.begin(), seenWhileLoading.end(),
+                            [&](int n) { return n > 0 && n < expected.size(); }));
+        QCOMPARE(w->EditFrg, short(0));
+        QVERIFY(!w->srcBox->isReadOnly());
+        QCOMPARE(w->srcBox->selStart(), 0);
+        QCOMPARE(w->srcBox->colorAt(int(expected.size()) - 1), env->ctx->DisplayColors.str);
     }
 
     void failedOverwriteSaveKeepsPageAndBackup_data()
