@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 static void BM_OpenPage(benchmark::State &state)
@@ -50,13 +53,26 @@ static void BM_OpenGivenPage(benchmark::State &state)
     w.Load();
     w.show();
     QCoreApplication::processEvents();
+    // The longest time the window went without handling events.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
     for (auto _ : state) {
+        sinceTick.start();
+        ticker.start();
         w.HtmFileOpen(page);
         QCoreApplication::processEvents();
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        ticker.stop();
         state.PauseTiming();
         w.EditFrg = 0;
         state.ResumeTiming();
     }
+    state.counters["longest_stall_ms"] = double(longestGap);
 }
 BENCHMARK(BM_OpenGivenPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
