@@ -965,7 +965,9 @@ void SrcBox::focusOutEvent(QFocusEvent *e)
 
 // --- drag and drop, clipboard ---
 
-void SrcBox::dragEnterEvent(QDragEnterEvent *e)
+// Whether the widget's own drag handling should see the event; in manual
+// drop mode the program takes text and files, reporting a copy to the source.
+bool SrcBox::takeDrag(QDragMoveEvent *e)
 {
     const QMimeData *md = e->mimeData();
     if (m_dropMode == Mode::Manual) {
@@ -975,32 +977,25 @@ void SrcBox::dragEnterEvent(QDragEnterEvent *e)
         } else {
             e->ignore();
         }
-        return;
+        return false;
     }
     if (!canInsertFromMimeData(md)) {
         e->ignore();
-        return;
+        return false;
     }
-    QPlainTextEdit::dragEnterEvent(e);
+    return true;
+}
+
+void SrcBox::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (takeDrag(e))
+        QPlainTextEdit::dragEnterEvent(e);
 }
 
 void SrcBox::dragMoveEvent(QDragMoveEvent *e)
 {
-    const QMimeData *md = e->mimeData();
-    if (m_dropMode == Mode::Manual) {
-        if (md->hasText() || md->hasUrls()) {
-            e->setDropAction(Qt::CopyAction);
-            e->accept();
-        } else {
-            e->ignore();
-        }
-        return;
-    }
-    if (!canInsertFromMimeData(md)) {
-        e->ignore();
-        return;
-    }
-    QPlainTextEdit::dragMoveEvent(e);
+    if (takeDrag(e))
+        QPlainTextEdit::dragMoveEvent(e);
 }
 
 void SrcBox::dropEvent(QDropEvent *e)
