@@ -71,11 +71,24 @@ QString normalizeBreaks(const QString &text)
     return out;
 }
 
-QString sepToCrlf(QString s)
+// One pass: QString::replace of one character by two moves the tail of the
+// string again for every batch of matches, seconds on a large page.
+QString sepToCrlf(const QString &s)
 {
-    if (s.contains(kSep))
-        s.replace(kSep, QStringLiteral("\r\n"));
-    return s;
+    const qsizetype seps = s.count(kSep);
+    if (seps == 0)
+        return s;
+    QString out(s.size() + seps, Qt::Uninitialized);
+    QChar *to = out.data();
+    for (const QChar ch : s) {
+        if (ch == kSep) {
+            *to++ = u'\r';
+            *to++ = u'\n';
+        } else {
+            *to++ = ch;
+        }
+    }
+    return out;
 }
 
 int shiftState(Qt::KeyboardModifiers m)
@@ -355,6 +368,39 @@ void SrcBox::appendText(const QString &text)
     c.insertText(normalizeBreaks(text), fmt);
     doc->setUndoRedoEnabled(undo);
     m_editChanged = true;
+}
+
+QString SrcBox::textAsStored(const QString &text)
+{
+    // The document also turns its frame markers into paragraph breaks.
+    auto isBreak = [](QChar ch) {
+        return ch == u'\r' || ch == u'\n' || ch == kSep || ch == QChar(0xFDD0) || ch == QChar(0xFDD1);
+    };
+    const qsizetype n = text.size();
+    qsizetype size = n;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        else if (isBreak(ch))
+            ++size;
+    }
+    if (size == n)   // only CR LF pairs, if any
+        return text;
+    QString out(size, Qt::Uninitialized);
+    QChar *to = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (isBreak(ch)) {
+            *to++ = u'\r';
+            *to++ = u'\n';
+            if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            *to++ = ch;
+        }
+    }
+    return out;
 }
 
 int SrcBox::length() const

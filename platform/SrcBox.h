@@ -55,6 +55,9 @@ public:
     // (a page loaded in slices); the caret stays where it is.
     void appendText(const QString &text);
     int length() const;                                  // cheap
+    // What text() gives after setText(text) or appending text, without
+    // reading the document back (slow for a large page).
+    static QString textAsStored(const QString &text);
     // Up to maxChars characters ending at pos (cheap: reads only those).
     QString textBefore(int pos, int maxChars) const;
     QString textRange(int start, int length) const;

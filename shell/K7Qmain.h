@@ -141,11 +141,11 @@ private:
     PreviewHost previewHost();
 
     void reportSaveFailure(const QString &path, const QString &reason);
-    void loadPageText(const QString &text);
+    QString loadPageFile(const QString &path);
 
 public:
-    // Pages longer than this many characters go into the editor in slices.
-    int pageSliceChars = 1 << 20;
+    // Pages longer than this many bytes go into the editor in slices.
+    int pageSliceBytes = 1 << 20;
 
     Context &m_ctx;
     bool m_unloaded = false;

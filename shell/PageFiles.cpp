@@ -31,42 +31,69 @@ QString pageBytesText(SrcBox *box)
     return box->text() + QStringLiteral("\r\n");
 }
 
+// Where the slice of a large page that starts at from ends: after a line
+// break if there is one in the second half of the slice, else after any byte
+// below 0x40. Shift_JIS trail bytes are 0x40 and above, so such a cut never
+// splits a character; CR is passed over so that CR LF stays together.
+qsizetype pageSliceEnd(const QByteArray &bytes, qsizetype from, qsizetype want)
+{
+    const qsizetype n = bytes.size();
+    if (n - from <= want)
+        return n;
+    const qsizetype last = from + want - 1;
+    for (qsizetype i = last; i >= from + want / 2; --i)
+        if (bytes.at(i) == '\n')
+            return i + 1;
+    auto safe = [&bytes](qsizetype i) {
+        const auto c = static_cast<uchar>(bytes.at(i));
+        return c < 0x40 && c != '\r';
+    };
+    for (qsizetype i = last; i > from; --i)
+        if (safe(i))
+            return i + 1;
+    for (qsizetype i = last + 1; i < n; ++i)
+        if (safe(i))
+            return i + 1;
+    return n;
+}
+
 } // namespace
 
-// A large page goes into the editor in slices, and the window repaints in
-// between; input waits in the queue until the page is in.
-void K7Qmain::loadPageText(const QString &text)
+// A large page is decoded and put into the editor in slices, and the window
+// repaints in between; input waits in the queue until the page is in.
+// Returns the page text as the editor's text() will give it.
+QString K7Qmain::loadPageFile(const QString &path)
 {
-    const qsizetype kSlice = std::max(2, pageSliceChars);
-    if (text.size() <= kSlice) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype slice = std::max(2, pageSliceBytes);
+    if (bytes.size() <= slice) {
+        const QString text = Codec::decode(bytes);
         srcBox->setText(text);
-        return;
+        return SrcBox::textAsStored(text);
     }
-    auto cut = [&text, kSlice](qsizetype from) {
-        qsizetype end = std::min(text.size(), from + kSlice);
-        if (end == text.size())
-            return end;
-        const qsizetype lf = text.lastIndexOf(QLatin1Char('\n'), end - 1);
-        if (lf >= from)
-            return lf + 1;
-        // One long line: cut anywhere but inside CR LF or a surrogate pair.
-        if (text.at(end - 1) == QLatin1Char('\r') || text.at(end - 1).isHighSurrogate())
-            ++end;
-        return end;
-    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     srcBox->setReadOnly(true);
-    qsizetype at = cut(0);
-    srcBox->setText(text.left(at));
-    while (at < text.size()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const qsizetype next = cut(at);
-        srcBox->appendText(text.mid(at, next - at));
+    QString stored;
+    stored.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype next = pageSliceEnd(bytes, at, slice);
+        const QString text = Codec::decode(QByteArray::fromRawData(bytes.constData() + at, next - at));
+        if (at == 0)
+            srcBox->setText(text);
+        else
+            srcBox->appendText(text);
+        stored += SrcBox::textAsStored(text);
         at = next;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     srcBox->setReadOnly(false);
     srcBox->setSelStart(0);
     QApplication::restoreOverrideCursor();
+    return stored;
 }
 
 bool K7Qmain::WritePageFile(const QString &path, SrcBox *box, QString *error)
@@ -95,8 +122,7 @@ void K7Qmain::HtmFileOpen(const QString &path)
     srcBox->setSelLength(1);
     srcBox->setSelFontName(m_ctx.DisplayColors.strfont);
     srcBox->setSelColor(m_ctx.DisplayColors.str);
-    loadPageText(ReadTextFile(page));                                        // 7
-    Srcboxstr = srcBox->text();                                              // 8
+    Srcboxstr = loadPageFile(page);                                          // 7, 8
     EditFrg = 0;
     m_dialogDir = page;                                                      // 9
     const QString preview = previewCopyPath(page);                           // 10

@@ -247,14 +247,18 @@ private slots:
 
     void largePageGoesInBySlices()
     {
-        w->pageSliceChars = 4096;
+        w->pageSliceBytes = 4096;
         QByteArray bytes;
         for (int i = 0; i < 3000; ++i)
             bytes += "<p>line " + QByteArray::number(i) + " \x82\xa0</p>\r\n";
         bytes += QByteArray(10000, 'z');             // one line longer than a slice
-        bytes += "\x82\xa0\r\nend";
+        for (int i = 0; i < 3000; ++i)                // nowhere to cut but after it
+            bytes += "\x82\xa0";
+        bytes += "\x82\xa0\r\nlone lf\nlone cr\r\x80\xa0\xfd undecodable\r\nend";
         const QString p = page(QStringLiteral("big.htm"), bytes);
-        const QString expected = Codec::decode(bytes);
+        SrcBox whole;                                 // the page put in at once
+        whole.setText(Codec::decode(bytes));
+        const QString expected = whole.text();
         // The window keeps handling events while the page goes in.
         QList<int> seenWhileLoading;
         QTimer timer;
@@ -268,6 +272,7 @@ private slots:
         timer.stop();
         QCOMPARE(w->srcBox->length(), int(expected.size()));
         QVERIFY(w->srcBox->text() == expected);
+        QVERIFY(w->Srcboxstr == w->srcBox->text());
         QVERIFY(std::any_of(seenWhileLoading.begin(), seenWhileLoading.end(),
                             [&](int n) { return n > 0 && n < expected.size(); }));
         QCOMPARE(w->EditFrg, short(0));

@@ -82,6 +82,11 @@ void TestSrcBox::setTextBreaks_data()
     QTest::newRow("japanese") << QStringLiteral(u"日本\n語") << QStringLiteral(u"日本\r\n語");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("nbsp kept") << QStringLiteral(u"a\u00A0b") << QStringLiteral(u"a\u00A0b");
+    QTest::newRow("separators and frame markers")
+        << QStringLiteral(u"a\u2029b\uFDD0c\uFDD1d\u2028e") << QStringLiteral(u"a\r\nb\r\nc\r\nd\u2028e");
+    const QString kept = QStringLiteral(u"\u0000\u0001\u001A\t") + QChar(0xDC80) + QChar(0xDCFF);
+    QTest::newRow("controls and escapes kept") << kept << kept;
+    QTest::newRow("ends in a lone cr") << QStringLiteral("ab\r") << QStringLiteral("ab\r\n");
 }
 
 void TestSrcBox::setTextBreaks()
@@ -92,6 +97,11 @@ void TestSrcBox::setTextBreaks()
     box.setText(in);
     QCOMPARE(box.text(), out);
     QCOMPARE(box.length(), int(out.size()));
+    QCOMPARE(SrcBox::textAsStored(in), out);
+    // Appended slices add up to the same text.
+    box.setText(QStringLiteral("x\r\n"));
+    box.appendText(in);
+    QCOMPARE(box.text(), QStringLiteral("x\r\n") + out);
 }
 
 void TestSrcBox::selectionRoundTrip_data()
