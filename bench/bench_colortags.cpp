@@ -1,6 +1,8 @@
 // Colouring pass against its limits on generated Japanese pages:
 //   ColorTags  - our pass on SrcBox, from the call until the editor takes
 //                input again and has repainted (one round of events after)
+//   all in     - from the call until the last run off screen has its format
+//                (the editor takes input meanwhile)
 //   Scan       - the pure scan that only computes the runs (the floor)
 //   QScintilla - QScintilla's HTML lexer styling the whole document
 // The summary table at the end gives medians and the two ratios.
@@ -38,7 +40,7 @@ const QString &pageOf(int bytes)
 
 // Per benchmark and size: every sample in milliseconds.
 std::map<std::pair<int, int>, std::vector<double>> g_samples;
-enum Kind { kOurs, kScan, kQsci };
+enum Kind { kOurs, kScan, kQsci, kAllIn };
 
 Context &context()
 {
@@ -70,6 +72,9 @@ void BM_ColorTags(benchmark::State &state)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000.0);
         g_samples[{kOurs, bytes}].push_back(ms);
+        while (box.formatsPending())
+            QCoreApplication::processEvents();
+        g_samples[{kAllIn, bytes}].push_back(double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["chars"] = double(page.size());
 }
@@ -138,8 +143,8 @@ double median(std::vector<double> v)
 void printTable()
 {
     std::printf("\nMedians (ms) and ratios, one process, same text\n");
-    std::printf("%-8s %12s %10s %12s %14s %12s\n", "size", "ColorTags", "Scan", "QScintilla",
-                "ours/QScint.", "ours/scan");
+    std::printf("%-8s %12s %10s %12s %14s %12s %10s %16s\n", "size", "ColorTags", "Scan", "QScintilla",
+                "ours/QScint.", "ours/scan", "all in", "all in/QScint.");
     for (int size : kSizes) {
         const double ours = median(g_samples[{kOurs, size}]);
         const double scan = median(g_samples[{kScan, size}]);
@@ -148,8 +153,10 @@ void printTable()
             continue;
         const QString label = size >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(size / (1024 * 1024))
                                                    : QStringLiteral("%1 KB").arg(size / 1024);
-        std::printf("%-8s %12.2f %10.3f %12.2f %14.2f %12.1f\n", qPrintable(label), ours, scan, qsci,
-                    qsci > 0 ? ours / qsci : 0.0, scan > 0 ? ours / scan : 0.0);
+        const double all = median(g_samples[{kAllIn, size}]);
+        std::printf("%-8s %12.2f %10.3f %12.2f %14.2f %12.1f %10.2f %16.2f\n", qPrintable(label), ours, scan,
+                    qsci, qsci > 0 ? ours / qsci : 0.0, scan > 0 ? ours / scan : 0.0, all,
+                    qsci > 0 ? all / qsci : 0.0);
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include "platform/Codec.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -15,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimer>
 #include <QUrl>
 
 // Our own formatting must not look like an edit to the owners.
@@ -284,10 +288,34 @@ SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
     m_fontName = font().family();
     connect(document(), &QTextDocument::contentsChange, this, &SrcBox::onContentsChange);
     setBackColor(m_backColor);
+    m_pendingTimer = new QTimer(this);
+    m_pendingTimer->setInterval(0);
+    connect(m_pendingTimer, &QTimer::timeout, this, &SrcBox::applyPendingSlice);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SrcBox::applyPendingInView);
 }
 
-void SrcBox::onContentsChange(int, int removed, int added)
+void SrcBox::onContentsChange(int from, int removed, int added)
 {
+    if (m_pendingLeft > 0 && !m_applyingPending && m_formatDepth == 0) {
+        // An edit that did not go through us: the runs still to come move
+        // with the text, and none reaches into what changed.
+        std::vector<Run> moved;
+        moved.reserve(m_pending.size() + 1);
+        m_pendingLeft = 0;
+        const int delta = added - removed;
+        for (const Run &r : m_pending) {
+            if (r.a >= r.b)
+                continue;
+            if (r.a < from)
+                moved.push_back({r.a, std::min(r.b, from), r.format});
+            if (r.b > from + removed)
+                moved.push_back({std::max(r.a, from + removed) + delta, r.b + delta, r.format});
+        }
+        for (const Run &r : moved)
+            m_pendingLeft += r.a < r.b;
+        m_pending = std::move(moved);
+        m_pendingNext = 0;
+    }
     if (m_formatDepth > 0 || (removed == 0 && added == 0))
         return;
     if (m_editDepth > 0) {
@@ -341,6 +369,10 @@ QString SrcBox::text() const
 
 void SrcBox::setText(const QString &text)
 {
+    // Everything is replaced: formats still to come have nothing left to format.
+    m_pendingTimer->stop();
+    m_pending = {};
+    m_pendingLeft = 0;
     SrcBoxEditGuard edit(this);
     QTextDocument *doc = document();
     const QTextCharFormat fmt = currentCharFormat();
@@ -358,6 +390,7 @@ void SrcBox::setText(const QString &text)
 
 void SrcBox::appendText(const QString &text)
 {
+    flushPendingFormats();
     SrcBoxEditGuard edit(this);
     QTextDocument *doc = document();
     const QTextCharFormat fmt = currentCharFormat();
@@ -490,6 +523,7 @@ void SrcBox::insertPlain(QTextCursor &c, const QString &text)
 
 void SrcBox::replaceSel(const QString &text)
 {
+    flushPendingFormats();
     SrcBoxEditGuard edit(this);
     QTextCursor c = textCursor();
     insertPlain(c, text);
@@ -498,6 +532,7 @@ void SrcBox::replaceSel(const QString &text)
 
 void SrcBox::setSelColor(ColorNumber color)
 {
+    flushPendingFormats();
     QTextCharFormat f;
     f.setForeground(QBrush(toQColor(color)));
     SrcBoxFormatGuard guard(m_formatDepth);
@@ -506,6 +541,7 @@ void SrcBox::setSelColor(ColorNumber color)
 
 void SrcBox::setSelFontName(const QString &family)
 {
+    flushPendingFormats();
     QTextCharFormat f;
     f.setFontFamilies(QStringList{family});
     SrcBoxFormatGuard guard(m_formatDepth);
@@ -514,6 +550,7 @@ void SrcBox::setSelFontName(const QString &family)
 
 void SrcBox::formatRange(int start, int length, ColorNumber color, const QString &family)
 {
+    flushPendingFormats();
     if (length <= 0)
         return;
     SrcBoxFormatGuard guard(m_formatDepth);
@@ -532,19 +569,26 @@ namespace {
 class FormatSweep
 {
 public:
-    FormatSweep(QTextDocument *doc, const QColor &color, const QString &family)
-        : m_doc(doc), m_color(color), m_families{family}
-    {
-        seek(0);
-    }
+    explicit FormatSweep(QTextDocument *doc) : m_doc(doc) {}
 
     void seek(int pos)
     {
         enter(m_doc->findBlock(pos));
     }
 
-    bool carries(int a, int b)
+    // knownIdx: the format index last seen to carry this colour and family.
+    bool carries(int a, int b, const QColor &color, const QStringList &families, int &knownIdx)
     {
+        auto matches = [&](int idx, auto format) {
+            if (idx == knownIdx)
+                return true;
+            const QTextCharFormat cf = format();
+            const bool ok = cf.foreground().style() == Qt::SolidPattern && cf.foreground().color() == color
+                            && cf.fontFamilies().toStringList() == families;
+            if (ok)
+                knownIdx = idx;
+            return ok;
+        };
         while (m_blk.isValid() && m_blkPos + m_blk.length() <= a)
             enter(m_blk.next());
         while (m_blk.isValid() && m_blkPos < b) {
@@ -566,8 +610,7 @@ public:
             if (sep >= b)
                 return true;
             const QTextBlock next = m_blk.next();
-            if (sep >= a && next.isValid()
-                && !matches(next.charFormatIndex(), [&] { return next.charFormat(); }))
+            if (sep >= a && next.isValid() && !matches(next.charFormatIndex(), [&] { return next.charFormat(); }))
                 return false;
             enter(next);
         }
@@ -583,28 +626,12 @@ private:
         m_len = 0;
     }
 
-    template<typename F>
-    bool matches(int idx, F format)
-    {
-        if (idx == m_knownIdx)
-            return true;
-        const QTextCharFormat cf = format();
-        const bool ok = cf.foreground().style() == Qt::SolidPattern && cf.foreground().color() == m_color
-                        && cf.fontFamilies().toStringList() == m_families;
-        if (ok)
-            m_knownIdx = idx;
-        return ok;
-    }
-
     QTextDocument *m_doc;
-    QColor m_color;
-    QStringList m_families;
     QTextBlock m_blk;
     QTextBlock::iterator m_it;
     int m_blkPos = 0;
     int m_pos = 0;    // start of the fragment at m_it
     int m_len = 0;
-    int m_knownIdx = -1;
 };
 
 } // namespace
@@ -614,10 +641,14 @@ void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<i
 {
     if (ranges.empty())
         return;
-    SrcBoxFormatGuard guard(m_formatDepth);
-    QTextDocument *doc = document();
-    const QTextCharFormat fmt = runFormat(color, family);
-    const QColor qcolor = toQColor(color);
+    if (m_batchDepth == 0) {
+        beginFormatBatch();
+        formatRuns(textAsRead, ranges, color, family);
+        endFormatBatch();
+        flushPendingFormats();
+        return;
+    }
+    const QTextDocument *doc = document();
     const int n = int(textAsRead.size());
     const int docEnd = doc->characterCount() - 1;
     const QChar *t = textAsRead.constData();
@@ -635,43 +666,215 @@ void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<i
             lfs += t[scanned] == u'\n';
         return std::min(p - lfs, docEnd);
     };
-    FormatSweep sweep(doc, qcolor, family);
-    QTextCursor c(doc);
-    c.beginEditBlock();
+    const QColor qcolor = toQColor(color);
+    int format = 0;
+    while (format < int(m_runFormats.size())
+           && !(m_runFormats[format].color == qcolor && m_runFormats[format].family == family))
+        ++format;
+    if (format == int(m_runFormats.size()))
+        m_runFormats.push_back({runFormat(color, family), qcolor, family});
+    m_batchListStarts.push_back(m_batchRuns.size());
     for (const auto &[start, end] : ranges) {
         if (end <= start)
             continue;
         const int a = toDocPos(start);
         const int b = toDocPos(end);
-        if (a >= b || sweep.carries(a, b))
-            continue;
-        c.setPosition(a);
-        c.setPosition(b, QTextCursor::KeepAnchor);
-        c.setCharFormat(fmt);
-        sweep.seek(b);   // the fragments changed under the sweep
+        if (a < b)
+            m_batchRuns.push_back({a, b, format});
     }
+}
+
+void SrcBox::applyRuns(QTextCursor &c, size_t from, size_t to)
+{
+    FormatSweep sweep(document());
+    bool placed = false;
+    std::vector<int> known(m_runFormats.size(), -1);
+    std::vector<QStringList> families;
+    families.reserve(m_runFormats.size());
+    for (const RunFormat &f : m_runFormats)
+        families.push_back(QStringList{f.family});
+    for (size_t i = from; i < to; ++i) {
+        Run &r = m_pending[i];
+        if (r.a >= r.b)
+            continue;
+        if (!placed) {
+            sweep.seek(r.a);
+            placed = true;
+        }
+        const RunFormat &f = m_runFormats[size_t(r.format)];
+        if (!sweep.carries(r.a, r.b, f.color, families[size_t(r.format)], known[size_t(r.format)])) {
+            c.setPosition(r.a);
+            c.setPosition(r.b, QTextCursor::KeepAnchor);
+            c.setCharFormat(f.format);
+            sweep.seek(r.b);   // the fragments changed under the sweep
+        }
+        r.b = r.a;
+        --m_pendingLeft;
+    }
+}
+
+// The pass's formats stay one undo step: later slices join it as long as
+// nothing else has entered the history since.
+bool SrcBox::beginPendingStep(QTextCursor &c)
+{
+    if (m_batchDepth > 0) {
+        c.beginEditBlock();
+        return false;
+    }
+    const bool join = m_passUndoSteps >= 0 && document()->availableUndoSteps() == m_passUndoSteps;
+    if (join)
+        c.joinPreviousEditBlock();
+    else
+        c.beginEditBlock();
+    m_stepsBefore = document()->availableUndoSteps();
+    return join;
+}
+
+// The history counts commands, not steps: what to expect next time is the
+// count right after our own step.
+void SrcBox::endPendingStep(QTextCursor &c, bool joined)
+{
     c.endEditBlock();
+    if (m_batchDepth > 0)
+        return;
+    const int steps = document()->availableUndoSteps();
+    if (joined || steps != m_stepsBefore)
+        m_passUndoSteps = steps;
+}
+
+void SrcBox::applyPendingInView()
+{
+    if (m_pendingLeft == 0)
+        return;
+    QTextBlock blk = firstVisibleBlock();
+    if (!blk.isValid())
+        return;
+    const int va = blk.position();
+    int vb = va;
+    const qreal height = viewport()->height();
+    qreal top = blockBoundingGeometry(blk).translated(contentOffset()).top();
+    for (; blk.isValid() && top <= height; blk = blk.next()) {
+        top += blockBoundingRect(blk).height();
+        vb = blk.position() + blk.length();
+    }
+    const auto first = std::partition_point(m_pending.begin(), m_pending.end(),
+                                            [va](const Run &r) { return r.b <= va; });
+    const auto last = std::partition_point(first, m_pending.end(), [vb](const Run &r) { return r.a < vb; });
+    const size_t i0 = size_t(first - m_pending.begin());
+    const size_t i1 = size_t(last - m_pending.begin());
+    if (i0 == i1)
+        return;
+    SrcBoxFormatGuard guard(m_formatDepth);
+    m_applyingPending = true;
+    QTextCursor c(document());
+    const bool joined = beginPendingStep(c);
+    applyRuns(c, i0, i1);
+    endPendingStep(c, joined);
+    m_applyingPending = false;
+    if (m_pendingNext >= i0 && m_pendingNext < i1)
+        m_pendingNext = i1;
+}
+
+void SrcBox::applyPendingSlice()
+{
+    if (m_pendingLeft > 0) {
+        QElapsedTimer clock;
+        clock.start();
+        SrcBoxFormatGuard guard(m_formatDepth);
+        m_applyingPending = true;
+        QTextCursor c(document());
+        const bool joined = beginPendingStep(c);
+        while (m_pendingLeft > 0 && clock.elapsed() < 8) {
+            if (m_pendingNext >= m_pending.size())
+                m_pendingNext = 0;   // on to the runs before the view
+            const size_t to = std::min(m_pending.size(), m_pendingNext + 256);
+            applyRuns(c, m_pendingNext, to);
+            m_pendingNext = to;
+        }
+        endPendingStep(c, joined);
+        m_applyingPending = false;
+    }
+    if (m_pendingLeft == 0) {
+        m_pendingTimer->stop();
+        m_pending = {};
+    }
+}
+
+void SrcBox::flushPendingFormats()
+{
+    if (m_pendingLeft == 0)
+        return;
+    SrcBoxFormatGuard guard(m_formatDepth);
+    m_applyingPending = true;
+    QTextCursor c(document());
+    const bool joined = beginPendingStep(c);
+    applyRuns(c, 0, m_pending.size());
+    endPendingStep(c, joined);
+    m_applyingPending = false;
+    m_pendingTimer->stop();
+    m_pending = {};
+}
+
+void SrcBox::undo()
+{
+    flushPendingFormats();
+    QPlainTextEdit::undo();
+}
+
+void SrcBox::redo()
+{
+    flushPendingFormats();
+    QPlainTextEdit::redo();
 }
 
 void SrcBox::beginFormatBatch()
 {
     if (m_batchDepth++ > 0)
         return;
+    flushPendingFormats();
+    m_runFormats.clear();
+    m_batchRuns.clear();
+    m_batchListStarts.clear();
     ++m_formatDepth;
     viewport()->setUpdatesEnabled(false);
+    m_stepsBefore = document()->availableUndoSteps();
     m_batchCursor = QTextCursor(document());
     m_batchCursor.beginEditBlock();
 }
 
 void SrcBox::endFormatBatch()
 {
-    if (m_batchDepth == 0 || --m_batchDepth > 0)
+    if (m_batchDepth == 0 || m_batchDepth > 1) {
+        if (m_batchDepth > 0)
+            --m_batchDepth;
         return;
+    }
+    if (!m_batchRuns.empty()) {
+        // Each formatRuns call gave ascending runs, and no two runs overlap.
+        auto at = [this](size_t i) { return m_batchRuns.begin() + std::ptrdiff_t(i); };
+        for (size_t k = 1; k < m_batchListStarts.size(); ++k) {
+            const size_t end = k + 1 < m_batchListStarts.size() ? m_batchListStarts[k + 1] : m_batchRuns.size();
+            std::inplace_merge(m_batchRuns.begin(), at(m_batchListStarts[k]), at(end),
+                               [](const Run &x, const Run &y) { return x.a < y.a; });
+        }
+        m_pending = std::move(m_batchRuns);
+        m_batchRuns = {};
+        m_pendingLeft = int(m_pending.size());
+        m_pendingNext = 0;
+        applyPendingInView();   // still inside the batch's step
+    }
+    --m_batchDepth;
     m_batchCursor.endEditBlock();   // the one layout update, still ours
     m_batchCursor = QTextCursor();
     --m_formatDepth;
+    const int steps = document()->availableUndoSteps();
+    m_passUndoSteps = steps != m_stepsBefore ? steps : -1;
     viewport()->setUpdatesEnabled(true);
     viewport()->update();
+    if (m_pendingLeft > 0)
+        m_pendingTimer->start();
+    else
+        m_pending = {};
 }
 
 static QTextCharFormat formatAt(const QTextDocument *doc, int d)
@@ -689,6 +892,8 @@ static QTextCharFormat formatAt(const QTextDocument *doc, int d)
 
 ColorNumber SrcBox::colorAt(int pos) const
 {
+    // A query sees the result of the whole pass.
+    const_cast<SrcBox *>(this)->flushPendingFormats();
     const QTextCharFormat f = formatAt(document(), toDoc(pos));
     if (f.foreground().style() == Qt::NoBrush)
         return fromQColor(palette().color(QPalette::Text));
@@ -697,6 +902,7 @@ ColorNumber SrcBox::colorAt(int pos) const
 
 QString SrcBox::fontNameAt(int pos) const
 {
+    const_cast<SrcBox *>(this)->flushPendingFormats();
     const QTextCharFormat f = formatAt(document(), toDoc(pos));
     const QStringList fams = f.fontFamilies().toStringList();
     return fams.isEmpty() ? document()->defaultFont().family() : fams.first();
@@ -856,6 +1062,7 @@ void SrcBox::setDropMode(Mode m)
 
 void SrcBox::keyPressEvent(QKeyEvent *e)
 {
+    flushPendingFormats();
     // The owners hear of a typed change once the key is fully handled, so
     // that they may replace the text from their change handler.
     SrcBoxEditGuard guard(this);
@@ -911,6 +1118,7 @@ void SrcBox::keyReleaseEvent(QKeyEvent *e)
 
 void SrcBox::inputMethodEvent(QInputMethodEvent *e)
 {
+    flushPendingFormats();
     m_composing = !e->preeditString().isEmpty();
     const QString commit = e->commitString();
     if (commit.isEmpty() || !onKeyPress) {
@@ -957,6 +1165,7 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
 
 void SrcBox::mousePressEvent(QMouseEvent *e)
 {
+    flushPendingFormats();   // a press may start moving text
     if (m_dragMode == Mode::Manual && e->button() == Qt::LeftButton
         && !(e->modifiers() & Qt::ShiftModifier) && textCursor().hasSelection()) {
         // A press inside the selection would start a drag: without dragging
@@ -1046,6 +1255,7 @@ void SrcBox::dragMoveEvent(QDragMoveEvent *e)
 
 void SrcBox::dropEvent(QDropEvent *e)
 {
+    flushPendingFormats();
     if (m_dropMode == Mode::Automatic) {
         QPlainTextEdit::dropEvent(e);
         return;
@@ -1066,6 +1276,18 @@ void SrcBox::dropEvent(QDropEvent *e)
         onDrop(data);
 }
 
+void SrcBox::resizeEvent(QResizeEvent *e)
+{
+    QPlainTextEdit::resizeEvent(e);
+    applyPendingInView();
+}
+
+void SrcBox::contextMenuEvent(QContextMenuEvent *e)
+{
+    flushPendingFormats();   // its commands edit and undo
+    QPlainTextEdit::contextMenuEvent(e);
+}
+
 bool SrcBox::canInsertFromMimeData(const QMimeData *source) const
 {
     return source->hasText();
@@ -1073,6 +1295,7 @@ bool SrcBox::canInsertFromMimeData(const QMimeData *source) const
 
 void SrcBox::insertFromMimeData(const QMimeData *source)
 {
+    flushPendingFormats();
     if (!source->hasText())
         return;
     SrcBoxEditGuard edit(this);

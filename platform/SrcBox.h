@@ -32,12 +32,15 @@
 #include "platform/Color.h"
 
 #include <QPlainTextEdit>
+#include <QColor>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
+
+class QTimer;
 
 class SrcBox : public QPlainTextEdit
 {
@@ -86,8 +89,17 @@ public:
                     ColorNumber color, const QString &family);
     // Groups formatting calls: one undo step, one layout update, repaint
     // suspended, no changed(). Nests; pair every begin with an end.
+    // Runs given to formatRuns inside a batch take effect as the batch ends:
+    // those in view at once, the others from the event loop in slices
+    // (a large page is coloured without holding up the window), and all of
+    // them before any edit, undo or format query of this control.
     void beginFormatBatch();
     void endFormatBatch();
+    bool formatsPending() const { return m_pendingLeft > 0; }
+    void flushPendingFormats();
+    // Our own undo and redo, so that pending runs go in first.
+    void undo();
+    void redo();
     // Colour and font family of the character at pos (tests and checks).
     ColorNumber colorAt(int pos) const;
     QString fontNameAt(int pos) const;
@@ -159,6 +171,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
@@ -181,5 +195,33 @@ private:
     bool m_editChanged = false;
     int m_batchDepth = 0;
     QTextCursor m_batchCursor;
+
+    // Runs of a colouring pass not applied yet, in document positions,
+    // ascending; an applied run is emptied (a == b).
+    struct Run {
+        int a;
+        int b;
+        int format;   // index into m_runFormats
+    };
+    struct RunFormat {
+        QTextCharFormat format;
+        QColor color;
+        QString family;
+    };
+    void applyRuns(QTextCursor &c, size_t from, size_t to);
+    void applyPendingInView();
+    void applyPendingSlice();
+    bool beginPendingStep(QTextCursor &c);
+    void endPendingStep(QTextCursor &c, bool joined);
+    std::vector<Run> m_batchRuns;
+    std::vector<size_t> m_batchListStarts;   // each formatRuns call's first run
+    std::vector<Run> m_pending;
+    std::vector<RunFormat> m_runFormats;
+    size_t m_pendingNext = 0;
+    int m_pendingLeft = 0;
+    int m_passUndoSteps = -1;    // undo steps once the pass's own step exists
+    int m_stepsBefore = 0;
+    bool m_applyingPending = false;
+    QTimer *m_pendingTimer = nullptr;
     bool m_composing = false;
 };
