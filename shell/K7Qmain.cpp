@@ -78,7 +78,11 @@ void K7Qmain::createControls()
     Frame1 = new QFrame(central);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(twipsRect(1320, 5400, 7095, 285));
+    // The size label grows to the left (an eight-digit size needs more than
+    // its design width), so the frame reaches that much further left and its
+    // controls sit that much further right in it.
+    const double room = 900;
+    Frame1->setGeometry(twipsRect(1320 - room, 5400, 7095 + room, 285));
 
     Label2 = new QLabel(Frame1);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -86,7 +90,7 @@ void K7Qmain::createControls()
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setFont(uiFont);
     // Right-aligned and sizing itself: its right edge stays just left of image1.
-    Label2->setGeometry(twipsRect(0, 0, 1140, 255));
+    Label2->setGeometry(twipsRect(0, 0, room + 1140, 255));
 
     image1 = new ClickLabel(QStringLiteral("C"), Frame1);
     image1->setObjectName(QStringLiteral("image1"));
@@ -94,7 +98,7 @@ void K7Qmain::createControls()
     image1->setToolTip(QStringLiteral("Get RGB Color"));
     image1->setAlignment(Qt::AlignCenter);
     image1->setFont(uiFont);
-    image1->setGeometry(twipsRect(1200, 0, 375, 255));
+    image1->setGeometry(twipsRect(room + 1200, 0, 375, 255));
 
     RTFlabel = new ClickLabel(QStringLiteral("Drop Htm File"), Frame1);
     RTFlabel->setObjectName(QStringLiteral("RTFlabel"));
@@ -104,7 +108,7 @@ void K7Qmain::createControls()
     QFont labelFont(QStringLiteral("MS UI Gothic"));
     labelFont.setPointSizeF(9.75);
     RTFlabel->setFont(labelFont);
-    RTFlabel->setGeometry(twipsRect(1680, 0, 1935, 255));
+    RTFlabel->setGeometry(twipsRect(room + 1680, 0, 1935, 255));
     connect(RTFlabel, &ClickLabel::clicked, this, &K7Qmain::mnOpenClick);
 
     auto makeButton = [&](const QString &name, const QString &caption, double left, double width) {
@@ -117,9 +121,9 @@ void K7Qmain::createControls()
         b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
         return b;
     };
-    Command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("見る(F5)"), 3720, 1095);
-    Command2 = makeButton(QStringLiteral("Command2"), QStringLiteral("上書保存"), 4920, 1095);
-    Command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("終了"), 6120, 975);
+    Command5 = makeButton(QStringLiteral("Command5"), QStringLiteral("見る(F5)"), room + 3720, 1095);
+    Command2 = makeButton(QStringLiteral("Command2"), QStringLiteral("上書保存"), room + 4920, 1095);
+    Command4 = makeButton(QStringLiteral("Command4"), QStringLiteral("終了"), room + 6120, 975);
     connect(Command5, &QPushButton::clicked, this, &K7Qmain::RrloadWab);
     connect(Command2, &QPushButton::clicked, this, &K7Qmain::Command2Click);
     connect(Command4, &QPushButton::clicked, this, &K7Qmain::Command4Click);

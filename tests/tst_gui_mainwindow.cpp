@@ -119,6 +119,11 @@ private slots:
         QCOMPARE(w->List1->y() + w->List1->height(), client->height());
         QCOMPARE(w->srcBox->height(), w->Frame1->y() - Twips::toPxY(30));
         QCOMPARE(w->srcBox->width(), w->frameGeometry().width() - Twips::toPxX(150));
+        // The size of a page of tens of megabytes shows whole, left of "C".
+        w->Label2->setText(QStringLiteral("52431900Byte"));
+        QVERIFY(w->Label2->sizeHint().width() <= w->Label2->width());
+        QVERIFY(w->Label2->geometry().right() < w->image1->geometry().left());
+        QVERIFY(w->Frame1->x() > w->List1->geometry().right());
         // Below the minimum the window is held at 8000 x 2000 twips.
         w->resize(Twips::toPxX(3000), Twips::toPxY(500));
         QVERIFY2(twipsW(w->frameGeometry().width()) >= 8000 - 15, qPrintable(QString::number(w->frameGeometry().width())));
