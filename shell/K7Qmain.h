@@ -2,6 +2,7 @@
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
 // bar, and the state of the open page.
 #include <QAction>
+#include <optional>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -141,7 +142,7 @@ private:
     PreviewHost previewHost();
 
     void reportSaveFailure(const QString &path, const QString &reason);
-    QString loadPageFile(const QString &path);
+    QString loadPageFile(const QString &path, std::optional<QByteArray> &bytesRead);
 
 public:
     // Pages longer than this many bytes go into the editor in slices.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -61,14 +62,19 @@ qsizetype pageSliceEnd(const QByteArray &bytes, qsizetype from, qsizetype want)
 
 // A large page is decoded and put into the editor in slices, and the window
 // repaints in between; input waits in the queue until the page is in.
-// Returns the page text as the editor's text() will give it.
-QString K7Qmain::loadPageFile(const QString &path)
+// Returns the page text as the editor's text() will give it; bytes gets
+// the file as read, unless it could not be read.
+QString K7Qmain::loadPageFile(const QString &path, std::optional<QByteArray> &bytesRead)
 {
+    bytesRead.reset();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray bytes = f.readAll();
+    bytesRead = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        bytesRead.reset();
     f.close();
+    const QByteArray bytes = bytesRead.value_or(QByteArray());
     const qsizetype slice = std::max(2, pageSliceBytes);
     if (bytes.size() <= slice) {
         const QString text = Codec::decode(bytes);
@@ -122,11 +128,16 @@ void K7Qmain::HtmFileOpen(const QString &path)
     srcBox->setSelLength(1);
     srcBox->setSelFontName(m_ctx.DisplayColors.strfont);
     srcBox->setSelColor(m_ctx.DisplayColors.str);
-    Srcboxstr = loadPageFile(page);                                          // 7, 8
+    std::optional<QByteArray> bytes;
+    Srcboxstr = loadPageFile(page, bytes);                                   // 7, 8
     EditFrg = 0;
     m_dialogDir = page;                                                      // 9
     const QString preview = previewCopyPath(page);                           // 10
-    SafeWrite::copyFile(page, preview);
+    // The bytes just read are the page: no second read of a large file.
+    if (bytes)
+        SafeWrite::writeFile(preview, *bytes);
+    else
+        SafeWrite::copyFile(page, preview);
     QCoreApplication::processEvents();
     RTFlabel->setText(QFileInfo(page).fileName());                           // 11
     RTFlabel->setToolTip(page);
