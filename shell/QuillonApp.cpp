@@ -6,12 +6,18 @@
 #include "shell/K7Qmodule.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QStringList>
 
 int runQuillon(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
+    // Without Courier New, tags would take a Latin-only monospace, and a "<"
+    // or ">" next to Japanese text would be drawn from the Japanese fallback
+    // font (looking like "く"). A monospace that also has Japanese keeps a
+    // whole tag in one font.
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("IPAGothic"));
     // The main window's closing step ends the program; closing any other
     // window never does.
     QApplication::setQuitOnLastWindowClosed(false);
