@@ -75,26 +75,6 @@ QString normalizeBreaks(const QString &text)
     return out;
 }
 
-// One pass: QString::replace of one character by two moves the tail of the
-// string again for every batch of matches, seconds on a large page.
-QString sepToCrlf(const QString &s)
-{
-    const qsizetype seps = s.count(kSep);
-    if (seps == 0)
-        return s;
-    QString out(s.size() + seps, Qt::Uninitialized);
-    QChar *to = out.data();
-    for (const QChar ch : s) {
-        if (ch == kSep) {
-            *to++ = u'\r';
-            *to++ = u'\n';
-        } else {
-            *to++ = ch;
-        }
-    }
-    return out;
-}
-
 int shiftState(Qt::KeyboardModifiers m)
 {
     int s = 0;
@@ -296,7 +276,7 @@ SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
 
 void SrcBox::onContentsChange(int from, int removed, int added)
 {
-    if (m_pendingLeft > 0 && !m_applyingPending && m_formatDepth == 0) {
+    if (m_pendingLeft > 0 && m_formatDepth == 0) {
         // An edit that did not go through us: the runs still to come move
         // with the text, and none reaches into what changed.
         std::vector<Run> moved;
@@ -364,15 +344,14 @@ int SrcBox::toDoc(int crlfPos) const
 
 QString SrcBox::text() const
 {
-    return sepToCrlf(document()->toRawText());
+    return textAsStored(document()->toRawText());
 }
 
 void SrcBox::setText(const QString &text)
 {
     // Everything is replaced: formats still to come have nothing left to format.
-    m_pendingTimer->stop();
-    m_pending = {};
     m_pendingLeft = 0;
+    dropPendingIfDone();
     SrcBoxEditGuard edit(this);
     QTextDocument *doc = document();
     const QTextCharFormat fmt = currentCharFormat();
@@ -403,6 +382,10 @@ void SrcBox::appendText(const QString &text)
     m_editChanged = true;
 }
 
+// Also turns the document's own text, whose only break is the separator,
+// into CR LF text. Counted first, then copied once: QString::replace of one
+// character by two moves the tail again per batch of matches, seconds on a
+// large page.
 QString SrcBox::textAsStored(const QString &text)
 {
     // The document also turns its frame markers into paragraph breaks.
@@ -449,7 +432,7 @@ QString SrcBox::textBefore(int pos, int maxChars) const
     const int end = toDoc(pos);
     // Each document character is at least one CR LF character, so maxChars
     // document characters always cover maxChars CR LF characters.
-    const QString s = sepToCrlf(rawText(document(), std::max(0, end - maxChars), end));
+    const QString s = textAsStored(rawText(document(), std::max(0, end - maxChars), end));
     return s.size() > maxChars ? s.right(maxChars) : s;
 }
 
@@ -462,7 +445,7 @@ QString SrcBox::textRange(int start, int length) const
     const int a = toDoc(start);
     // An end between CR and LF reads the pair; left() then drops the LF.
     const int b = toDoc(std::min(total, toCrlf(a) + length));
-    return sepToCrlf(rawText(document(), a, b)).left(length);
+    return textAsStored(rawText(document(), a, b)).left(length);
 }
 
 // --- selection ---
@@ -496,7 +479,7 @@ void SrcBox::setSelLength(int len)
 
 QString SrcBox::selText() const
 {
-    return sepToCrlf(textCursor().selectedText());
+    return textAsStored(textCursor().selectedText());
 }
 
 QTextCharFormat SrcBox::insertionFormat(const QTextCursor &c) const
@@ -713,33 +696,40 @@ void SrcBox::applyRuns(QTextCursor &c, size_t from, size_t to)
     }
 }
 
-// The pass's formats stay one undo step: later slices join it as long as
-// nothing else has entered the history since.
-bool SrcBox::beginPendingStep(QTextCursor &c)
+// Pending runs go in as our own formatting, and the pass stays one undo
+// step: later slices join it as long as nothing else has entered the
+// history since.
+void SrcBox::inPendingStep(const std::function<void(QTextCursor &)> &work)
 {
-    if (m_batchDepth > 0) {
+    SrcBoxFormatGuard guard(m_formatDepth);
+    QTextCursor c(document());
+    if (m_batchDepth > 0) {   // inside the pass's own step
         c.beginEditBlock();
-        return false;
+        work(c);
+        c.endEditBlock();
+        return;
     }
-    const bool join = m_passUndoSteps >= 0 && document()->availableUndoSteps() == m_passUndoSteps;
+    const int before = document()->availableUndoSteps();
+    const bool join = m_passUndoSteps >= 0 && before == m_passUndoSteps;
     if (join)
         c.joinPreviousEditBlock();
     else
         c.beginEditBlock();
-    m_stepsBefore = document()->availableUndoSteps();
-    return join;
+    work(c);
+    c.endEditBlock();
+    // The history counts commands, not steps: what to expect next time is
+    // the count right after our own step.
+    const int steps = document()->availableUndoSteps();
+    if (join || steps != before)
+        m_passUndoSteps = steps;
 }
 
-// The history counts commands, not steps: what to expect next time is the
-// count right after our own step.
-void SrcBox::endPendingStep(QTextCursor &c, bool joined)
+void SrcBox::dropPendingIfDone()
 {
-    c.endEditBlock();
-    if (m_batchDepth > 0)
+    if (m_pendingLeft > 0)
         return;
-    const int steps = document()->availableUndoSteps();
-    if (joined || steps != m_stepsBefore)
-        m_passUndoSteps = steps;
+    m_pendingTimer->stop();
+    m_pending = {};
 }
 
 void SrcBox::applyPendingInView()
@@ -764,13 +754,7 @@ void SrcBox::applyPendingInView()
     const size_t i1 = size_t(last - m_pending.begin());
     if (i0 == i1)
         return;
-    SrcBoxFormatGuard guard(m_formatDepth);
-    m_applyingPending = true;
-    QTextCursor c(document());
-    const bool joined = beginPendingStep(c);
-    applyRuns(c, i0, i1);
-    endPendingStep(c, joined);
-    m_applyingPending = false;
+    inPendingStep([&](QTextCursor &c) { applyRuns(c, i0, i1); });
     if (m_pendingNext >= i0 && m_pendingNext < i1)
         m_pendingNext = i1;
 }
@@ -780,39 +764,25 @@ void SrcBox::applyPendingSlice()
     if (m_pendingLeft > 0) {
         QElapsedTimer clock;
         clock.start();
-        SrcBoxFormatGuard guard(m_formatDepth);
-        m_applyingPending = true;
-        QTextCursor c(document());
-        const bool joined = beginPendingStep(c);
-        while (m_pendingLeft > 0 && clock.elapsed() < 8) {
-            if (m_pendingNext >= m_pending.size())
-                m_pendingNext = 0;   // on to the runs before the view
-            const size_t to = std::min(m_pending.size(), m_pendingNext + 256);
-            applyRuns(c, m_pendingNext, to);
-            m_pendingNext = to;
-        }
-        endPendingStep(c, joined);
-        m_applyingPending = false;
+        inPendingStep([&](QTextCursor &c) {
+            while (m_pendingLeft > 0 && clock.elapsed() < 8) {
+                if (m_pendingNext >= m_pending.size())
+                    m_pendingNext = 0;   // on to the runs before the view
+                const size_t to = std::min(m_pending.size(), m_pendingNext + 256);
+                applyRuns(c, m_pendingNext, to);
+                m_pendingNext = to;
+            }
+        });
     }
-    if (m_pendingLeft == 0) {
-        m_pendingTimer->stop();
-        m_pending = {};
-    }
+    dropPendingIfDone();
 }
 
 void SrcBox::flushPendingFormats()
 {
     if (m_pendingLeft == 0)
         return;
-    SrcBoxFormatGuard guard(m_formatDepth);
-    m_applyingPending = true;
-    QTextCursor c(document());
-    const bool joined = beginPendingStep(c);
-    applyRuns(c, 0, m_pending.size());
-    endPendingStep(c, joined);
-    m_applyingPending = false;
-    m_pendingTimer->stop();
-    m_pending = {};
+    inPendingStep([&](QTextCursor &c) { applyRuns(c, 0, m_pending.size()); });
+    dropPendingIfDone();
 }
 
 void SrcBox::undo()
@@ -837,7 +807,7 @@ void SrcBox::beginFormatBatch()
     m_batchListStarts.clear();
     ++m_formatDepth;
     viewport()->setUpdatesEnabled(false);
-    m_stepsBefore = document()->availableUndoSteps();
+    m_stepsAtBatch = document()->availableUndoSteps();
     m_batchCursor = QTextCursor(document());
     m_batchCursor.beginEditBlock();
 }
@@ -868,7 +838,7 @@ void SrcBox::endFormatBatch()
     m_batchCursor = QTextCursor();
     --m_formatDepth;
     const int steps = document()->availableUndoSteps();
-    m_passUndoSteps = steps != m_stepsBefore ? steps : -1;
+    m_passUndoSteps = steps != m_stepsAtBatch ? steps : -1;
     viewport()->setUpdatesEnabled(true);
     viewport()->update();
     if (m_pendingLeft > 0)

@@ -211,8 +211,8 @@ private:
     void applyRuns(QTextCursor &c, size_t from, size_t to);
     void applyPendingInView();
     void applyPendingSlice();
-    bool beginPendingStep(QTextCursor &c);
-    void endPendingStep(QTextCursor &c, bool joined);
+    void inPendingStep(const std::function<void(QTextCursor &)> &work);
+    void dropPendingIfDone();
     std::vector<Run> m_batchRuns;
     std::vector<size_t> m_batchListStarts;   // each formatRuns call's first run
     std::vector<Run> m_pending;
@@ -220,8 +220,7 @@ private:
     size_t m_pendingNext = 0;
     int m_pendingLeft = 0;
     int m_passUndoSteps = -1;    // undo steps once the pass's own step exists
-    int m_stepsBefore = 0;
-    bool m_applyingPending = false;
+    int m_stepsAtBatch = 0;      // undo steps when the batch began
     QTimer *m_pendingTimer = nullptr;
     bool m_composing = false;
 };
