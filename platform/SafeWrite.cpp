@@ -1,11 +1,14 @@
 #include "platform/SafeWrite.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,9 +56,180 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
+int openRetrying(const char *path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool sameFile(int fd, const char *path)
+{
+    struct stat a {}, b {};
+    return ::fstat(fd, &a) == 0 && ::lstat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QString tempPrefix(const QString &fileName)
+{
+    return QStringLiteral(".") + fileName + QStringLiteral(".tmp");
+}
+
+QByteArray newTempName(const QString &folder, const QString &fileName)
+{
+    return QFile::encodeName(folder + QLatin1Char('/') + tempPrefix(fileName)
+                             + QString::number(QRandomGenerator::global()->generate(), 36));
+}
+
+bool isOurTemp(const QString &entry, const QString &prefix)
+{
+    if (!entry.startsWith(prefix))
+        return false;
+    const qsizetype digits = entry.size() - prefix.size();
+    if (digits < 1 || digits > 13)
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+        const QChar c = entry[i];
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
+}
+
+// Temporaries of earlier saves of this file that died before their rename.
+// A running save holds a lock on its temporary until after the rename, so
+// one that can be locked belongs to no running save.
+void removeStaleTemps(const QString &folder, const QString &fileName)
+{
+    const QString prefix = tempPrefix(fileName);
+    // No name filter: a "[" in the file name would read as a wildcard.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (!isOurTemp(name, prefix))
+            continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        int fd = openRetrying(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            fd = openRetrying(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && sameFile(fd, path.constData()))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// The temporary of one save: an open, locked file in the target's folder.
+struct Temp
+{
+    int fd = -1;
+    QByteArray name;   // empty while the file has no name
+
+    ~Temp()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.isEmpty())
+            ::unlink(name.constData());
+    }
+};
+
+// An unnamed file (O_TMPFILE) where the file system has them.
+bool openUnnamed(Temp &t, const QString &folder)
+{
+    t.fd = openRetrying(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (t.fd >= 0 && ::flock(t.fd, LOCK_EX) != 0) {
+        ::close(t.fd);
+        t.fd = -1;
+    }
+    return t.fd >= 0;
+}
+
+bool openNamed(Temp &t, const QString &folder, const QString &fileName)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = newTempName(folder, fileName);
+        const int fd = openRetrying(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        t.fd = fd;
+        t.name = name;
+        // Locked before anything is written; if another save's clean-up took
+        // the name away in the moment before the lock, take another name.
+        if (::flock(fd, LOCK_EX) != 0)
+            return false;
+        if (sameFile(fd, name.constData()))
+            return true;
+        ::close(fd);
+        t.fd = -1;
+        t.name.clear();
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Gives the unnamed file a hidden name beside the target, for the rename.
+bool linkUnnamed(Temp &t, const QString &folder, const QString &fileName)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(t.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = newTempName(folder, fileName);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            t.name = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// The bytes written, synced and closed; false with errno set.
+bool fill(const Temp &t, const QByteArray &bytes, const struct stat *old)
+{
+    if (old) {
+        // Same owner and mode as the file it replaces; an owner change only
+        // works for root and is not worth failing the save over.
+        if (::fchown(t.fd, old->st_uid, old->st_gid) != 0) {
+            // not permitted for a plain user unless unchanged: keep going
+        }
+        if (::fchmod(t.fd, old->st_mode & 07777) != 0)
+            return false;
+    }
+    return writeAll(t.fd, bytes.constData(), bytes.size()) && ::fsync(t.fd) == 0;
+}
+
+// The rename made durable. A file system that cannot sync a folder, or a
+// folder we may not open for reading, leaves nothing more to do.
+int syncFolder(const QString &folder)
+{
+    const int dirFd = openRetrying(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    int err = 0;
+    if (::fsync(dirFd) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
+        err = errno;
+    ::close(dirFd);
+    return err;
+}
+
 } // namespace
 
 namespace SafeWrite {
+
+void ignoreFileSizeSignal()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
@@ -68,6 +242,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
     const QString target = resolveLinks(path);
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
+    const QString fileName = targetInfo.fileName();
     const QByteArray targetName = QFile::encodeName(targetInfo.absoluteFilePath());
 
     struct stat old {};
@@ -82,58 +257,50 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
 
-    // A hidden temporary beside the target, so the rename stays on one file system.
-    int fd = -1;
-    QByteArray tempName;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = QFile::encodeName(folder + QStringLiteral("/.") + targetInfo.fileName()
-                                     + QStringLiteral(".tmp") + QString::number(QRandomGenerator::global()->generate(), 36));
-        do {
-            fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno != EEXIST) {
+    // Also frees the room that dead saves took on a full disk.
+    removeStaleTemps(folder, fileName);
+
+    // The temporary lives beside the target, so the rename stays on one file
+    // system. Where an unnamed file cannot be had or linked in, a named one
+    // takes its place; its error is the one reported.
+    Temp temp;
+    bool ready = false;
+    if (openUnnamed(temp, folder)) {
+        if (!fill(temp, bytes, exists ? &old : nullptr)) {
+            setError(error, errno);
+            return false;
+        }
+        ready = linkUnnamed(temp, folder, fileName);
+        if (!ready) {
+            ::close(temp.fd);
+            temp.fd = -1;
+        }
+    }
+    if (!ready) {
+        if (!openNamed(temp, folder, fileName) || !fill(temp, bytes, exists ? &old : nullptr)) {
             setError(error, errno);
             return false;
         }
     }
-    if (fd < 0) {
-        setError(error, EEXIST);
+
+    // The lock stays on a second descriptor until the rename is done, so that
+    // the close, which reports late write errors, is checked first.
+    const int lockFd = ::fcntl(temp.fd, F_DUPFD_CLOEXEC, 0);
+    const int closed = ::close(temp.fd);
+    temp.fd = lockFd;
+    if (closed != 0 || lockFd < 0) {
+        setError(error, closed != 0 ? errno : EMFILE);
         return false;
     }
+    if (::rename(temp.name.constData(), targetName.constData()) != 0) {
+        setError(error, errno);
+        return false;
+    }
+    temp.name.clear();
 
-    auto fail = [&](int err) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(tempName.constData());
+    if (const int err = syncFolder(folder)) {
         setError(error, err);
         return false;
-    };
-
-    if (exists) {
-        // Same owner and mode as the file it replaces; an owner change only
-        // works for root and is not worth failing the save over.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // not permitted for a plain user unless unchanged: keep going
-        }
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            return fail(errno);
-    }
-    if (!writeAll(fd, bytes.constData(), bytes.size()))
-        return fail(errno);
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return fail(errno);
-    if (::rename(tempName.constData(), targetName.constData()) != 0)
-        return fail(errno);
-
-    // Make the rename itself durable; the data is already safe either way.
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }

@@ -1,16 +1,52 @@
 // Safe writes: temporary file, checked writes, rename; faults on a full
-// tmpfs and a read-only mount leave the old file as it was.
+// tmpfs, a read-only mount and a file-size limit leave the old file as it
+// was, and no temporary stays behind.
 #include "platform/SafeWrite.h"
+#include "childprocess.h"
 #include "mounthelper.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// Faults that cannot be had on demand are made in this program's own system
+// calls while their flag is set: a folder's fsync fails as a failing disk
+// would, and linkat as on a system without /proc, where an unnamed file
+// cannot be given a name. Every other call goes to the system.
+static bool g_failFolderSync = false;
+static bool g_failLink = false;
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (g_failFolderSync && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+extern "C" int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
+{
+    static const auto real = reinterpret_cast<int (*)(int, const char *, int, const char *, int)>(
+        ::dlsym(RTLD_NEXT, "linkat"));
+    if (g_failLink) {
+        errno = ENOENT;
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
+}
 
 static QStringList entries(const QString &folder)
 {
@@ -45,9 +81,31 @@ static void fillUp(const QString &file)
     QFAIL("the file system never filled up");
 }
 
+// The child's part: one write under the limit its parent set, reported as
+// "ok" or "failed" and the error.
+static int runScenario()
+{
+    const QStringList args = ChildProcess::arguments();
+    if (args.value(0) != QLatin1String("write") || args.size() != 4)
+        return 2;
+    if (args[3] == QLatin1String("ignore"))
+        SafeWrite::ignoreFileSizeSignal();
+    QString error;
+    const bool ok = SafeWrite::writeFile(args[1], pattern(args[2].toInt(), 'n'), &error);
+    std::printf("%s\n%s\n", ok ? "ok" : "failed", qPrintable(error));
+    return 0;
+}
+
 class TestSafeWrite : public QObject
 {
     Q_OBJECT
+public:
+    static void initMain()
+    {
+        if (ChildProcess::isChild())
+            std::exit(runScenario());
+    }
+
 private slots:
     void writeFile_data();
     void writeFile();
@@ -63,6 +121,13 @@ private slots:
     void fullDisk_data();
     void fullDisk();
     void readOnlyMount();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void staleTemporariesRemoved_data();
+    void staleTemporariesRemoved();
+    void folderSyncFailure();
+    void programsIgnoreFileSizeSignal_data();
+    void programsIgnoreFileSizeSignal();
 };
 
 void TestSafeWrite::writeFile_data()
@@ -295,6 +360,155 @@ void TestSafeWrite::readOnlyMount()
     QVERIFY(!SafeWrite::writeFile(dir + QStringLiteral("/other.htm"), "x", &error));
     QCOMPARE(readBytes(page), QByteArray("old page"));
     QCOMPARE(entries(dir), QStringList{QStringLiteral("page.htm")});
+}
+
+void TestSafeWrite::fileSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("ignored");
+    QTest::addColumn<bool>("saved");
+    // The programs ignore SIGXFSZ: the write fails with EFBIG and is reported.
+    QTest::newRow("page over the limit") << 100000 << true << false;
+    QTest::newRow("page within the limit") << 3000 << true << true;
+    // A save that the signal kills half-way, as any kill would.
+    QTest::newRow("save killed by the signal") << 100000 << false << false;
+}
+
+void TestSafeWrite::fileSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, ignored);
+    QFETCH(bool, saved);
+    TestEnv env;
+    const QString dir = env.path(QStringLiteral("site"));
+    QDir().mkpath(dir);
+    const QString page = dir + QStringLiteral("/page.htm");
+    const QByteArray old = pattern(8000, 'o');
+    writeBytes(page, old);
+
+    const ChildProcess::Result r = ChildProcess::run(
+        {QStringLiteral("write"), page, QString::number(size), ignored ? QStringLiteral("ignore") : QStringLiteral("default")},
+        4096);
+    QVERIFY(r.finished);
+    QCOMPARE(r.killed, !ignored);
+    if (ignored) {
+        QCOMPARE(r.lines.value(0), saved ? QStringLiteral("ok") : QStringLiteral("failed"));
+        if (!saved)
+            QCOMPARE(r.lines.value(1), qt_error_string(EFBIG));
+    }
+    QCOMPARE(readBytes(page), saved ? pattern(size, 'n') : old);
+    QCOMPARE(entries(dir), QStringList{QStringLiteral("page.htm")});
+
+    // Without the limit the same save goes through and leaves nothing behind.
+    QVERIFY(SafeWrite::writeFile(page, pattern(size, 'n')));
+    QCOMPARE(readBytes(page), pattern(size, 'n'));
+    QCOMPARE(entries(dir), QStringList{QStringLiteral("page.htm")});
+}
+
+void TestSafeWrite::staleTemporariesRemoved_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed temporary") << false;
+    QTest::newRow("named temporary where there are no unnamed files") << true;
+}
+
+void TestSafeWrite::staleTemporariesRemoved()
+{
+    QFETCH(bool, named);
+    TestEnv env;
+    const QString dir = env.path(QStringLiteral("site"));
+    QDir().mkpath(dir);
+    const QString page = dir + QStringLiteral("/page.htm");
+    writeBytes(page, "old");
+    // Left by saves that died: removed by the next save of the same file.
+    writeBytes(dir + QStringLiteral("/.page.htm.tmp1x2y3z"), "dead save");
+    writeBytes(dir + QStringLiteral("/.page.htm.tmpq"), "");
+    // Not ours to touch: a save of the same file still writing (it holds its
+    // lock), the temporary of another file, names of another pattern.
+    const QString running = dir + QStringLiteral("/.page.htm.tmp9abc");
+    writeBytes(running, "running save");
+    const int runningFd = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(runningFd >= 0);
+    QCOMPARE(::flock(runningFd, LOCK_EX), 0);
+    const QStringList others{QStringLiteral(".other.htm.tmp1x2y3z"), QStringLiteral(".page.htm.tmpABC"),
+                             QStringLiteral(".page.htm.tmp-1"), QStringLiteral("page.htm.tmp1x2y3z"),
+                             QStringLiteral(".page.htm.tmp")};
+    for (const QString &name : others)
+        writeBytes(dir + QLatin1Char('/') + name, "keep");
+
+    g_failLink = named;
+    const bool ok = SafeWrite::writeFile(page, "new");
+    g_failLink = false;
+    QVERIFY(ok);
+    ::close(runningFd);
+    QCOMPARE(readBytes(page), QByteArray("new"));
+    QStringList expected = others;
+    expected << QStringLiteral(".page.htm.tmp9abc") << QStringLiteral("page.htm");
+    expected.sort();
+    QCOMPARE(entries(dir), expected);
+    QCOMPARE(readBytes(running), QByteArray("running save"));
+}
+
+void TestSafeWrite::folderSyncFailure()
+{
+    TestEnv env;
+    const QString page = env.path(QStringLiteral("page.htm"));
+    writeBytes(page, "old");
+    g_failFolderSync = true;
+    QString error;
+    const bool ok = SafeWrite::writeFile(page, "new", &error);
+    g_failFolderSync = false;
+    QVERIFY(!ok);
+    QCOMPARE(error, qt_error_string(EIO));
+    QVERIFY(SafeWrite::writeFile(page, "newer", &error));
+    QCOMPARE(readBytes(page), QByteArray("newer"));
+}
+
+void TestSafeWrite::programsIgnoreFileSizeSignal_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("Quillon") << "Quillon";
+    QTest::newRow("Lexmend") << "Lexmend";
+}
+
+// The running program's set of ignored signals, as the kernel reports it.
+static quint64 ignoredSignals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
+void TestSafeWrite::programsIgnoreFileSizeSignal()
+{
+    QFETCH(QString, program);
+    TestEnv env;
+    QProcess p;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    pe.insert(QStringLiteral("XDG_CONFIG_HOME"), env.path(QStringLiteral("config")));
+    p.setProcessEnvironment(pe);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Whatever this runner inherited, the program starts with the default action.
+    p.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
+    p.start(QStringLiteral(QUILLON_PROGRAM_DIR) + QLatin1Char('/') + program, {});
+    QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+    const quint64 bit = quint64(1) << (SIGXFSZ - 1);
+    QElapsedTimer t;
+    t.start();
+    quint64 mask = 0;
+    while (!(mask & bit) && p.state() == QProcess::Running && t.elapsed() < 20000) {
+        mask = ignoredSignals(p.processId());
+        if (!(mask & bit))
+            QThread::msleep(20);
+    }
+    p.kill();
+    p.waitForFinished();
+    QVERIFY2(mask & bit, qPrintable(program + QStringLiteral(" does not ignore SIGXFSZ")));
 }
 
 QTEST_GUILESS_MAIN(TestSafeWrite)

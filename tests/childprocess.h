@@ -1,0 +1,74 @@
+#pragma once
+// Faults that end a process (a file-size limit ends a writer with SIGXFSZ)
+// are tried in a child, never in the test runner: the test program is started
+// again, and its test class's initMain() runs the one scenario named in the
+// environment and exits before any test runs.
+//
+//   static void initMain() { if (ChildProcess::isChild()) std::exit(runScenario()); }
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace ChildProcess {
+
+inline const char *variable()
+{
+    return "QUILLON_TEST_CHILD";
+}
+
+inline bool isChild()
+{
+    return qEnvironmentVariableIsSet(variable());
+}
+
+// In the child: the scenario's name, then its arguments.
+inline QStringList arguments()
+{
+    return qEnvironmentVariable(variable()).split(QLatin1Char('\n'));
+}
+
+struct Result
+{
+    bool finished = false;   // false: it did not end within the time
+    bool killed = false;     // ended by a signal
+    int exitCode = -1;
+    QStringList lines;       // what it printed
+};
+
+// Runs the scenario with SIGXFSZ at its default action and, unless
+// fileSizeLimit is negative, no file growing beyond fileSizeLimit bytes.
+inline Result run(const QStringList &scenarioAndArgs, qint64 fileSizeLimit,
+                  const QProcessEnvironment &extra = QProcessEnvironment())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
+    env.insert(QString::fromLatin1(variable()), scenarioAndArgs.join(QLatin1Char('\n')));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setChildProcessModifier([fileSizeLimit] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        if (fileSizeLimit >= 0) {
+            const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
+    p.start(QCoreApplication::applicationFilePath(), {});
+    Result r;
+    r.finished = p.waitForFinished(120000);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.killed = p.exitStatus() == QProcess::CrashExit;
+    r.exitCode = p.exitCode();
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return r;
+}
+
+} // namespace ChildProcess
