@@ -140,8 +140,12 @@ void InstallEditorKeys(Context &ctx, K7Qmain &w)
     // Validation: leaving the editor for another control of the main
     // window, except the exit button, refreshes the preview. The focus
     // moves on regardless.
-    QObject::connect(qApp, &QApplication::focusChanged, win, [win](QWidget *old, QWidget *now) {
-        if (old != win->srcBox || !now || now == win->Command4 || now->window() != win)
+    // The application still reports focus changes while the window's base
+    // class destroys it, when it is a K7Qmain no longer: the lambda asks first.
+    QObject *const winObject = win;
+    QObject::connect(qApp, &QApplication::focusChanged, win, [winObject](QWidget *old, QWidget *now) {
+        auto *win = qobject_cast<K7Qmain *>(winObject);
+        if (!win || old != win->srcBox || !now || now == win->Command4 || now->window() != win)
             return;
         if (win->ATR->isChecked() && !win->RTFlabel->Tag.isEmpty())
             win->RrloadWab();

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QListWidget>
+#include <QPointer>
 
 namespace {
 
@@ -35,19 +36,23 @@ void dropModeFromSelection(K7Qmain &w)
     w.srcBox->setDropMode(w.srcBox->selLength() > 0 ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
 }
 
+// Holds the list and the editor themselves rather than the main window: the
+// window's base class still sends events (deactivation, focus) while the
+// window is being destroyed, when it is a K7Qmain no longer.
 class List1Events : public QObject
 {
 public:
     List1Events(K7Qmain &w)
         : QObject(w.List1)
-        , m_w(w)
+        , m_list(w.List1)
+        , m_box(w.srcBox)
     {
     }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        QListWidget *list = m_w.List1;
+        QListWidget *list = m_list;
         switch (e->type()) {
         case QEvent::Enter:
         case QEvent::MouseMove:
@@ -56,8 +61,8 @@ protected:
                 widen();
             break;
         case QEvent::KeyPress:
-            if (o == list) {
-                m_w.srcBox->setFocus(Qt::OtherFocusReason);
+            if (o == list && m_box) {
+                m_box->setFocus(Qt::OtherFocusReason);
                 return true;
             }
             break;
@@ -77,7 +82,7 @@ protected:
 private:
     void widen()
     {
-        QListWidget *list = m_w.List1;
+        QListWidget *list = m_list;
         list->raise();
         list->resize(Twips::toPxX(kList1WideTwips), list->height());
         list->setCurrentRow(0);
@@ -85,7 +90,8 @@ private:
             list->setFocus(Qt::MouseFocusReason);
     }
 
-    K7Qmain &m_w;
+    QListWidget *m_list;   // the filter's parent: lives as long as the filter
+    QPointer<SrcBox> m_box;
 };
 
 } // namespace
