@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <cstdint>
@@ -60,25 +62,39 @@ QString expectedValue(const QString &value)
     return Codec::decode(v);
 }
 
-// Every name the file could be asked for: what stands between "[" and "]"
-// and before "=" on each line, taken byte-wise so that it also catches names
-// the reader sees differently.
-void candidates(const QByteArray &bytes, QStringList *sections, QStringList *keys)
+// Lookups that could notice a change to anything but the entry written: each
+// key line with the header above it, each section with the written key, each
+// key with the written section. Names are taken byte-wise as well as the
+// reader takes them, so that a header or key the reader sees otherwise is
+// asked for too.
+QList<QPair<QString, QString>> neighbours(const QByteArray &bytes, const PrivateProfile::Document &doc,
+                                          const QString &section, const QString &key)
 {
+    QStringList sections = doc.sectionNames().mid(0, 16), keys;
+    QList<QPair<QString, QString>> pairs;
+    QString current;
     for (const QByteArray &raw : bytes.split('\n')) {
         for (const QByteArray &line : raw.split('\r')) {
             const QByteArray t = line.trimmed();
             if (t.startsWith('[')) {
                 const qsizetype close = t.lastIndexOf(']');
-                sections->append(Codec::decode(t.mid(1, close > 0 ? close - 1 : -1)));
+                current = Codec::decode(t.mid(1, close > 0 ? close - 1 : -1));
+                sections.append(current);
             }
             const qsizetype eq = t.indexOf('=');
-            if (eq > 0)
-                keys->append(Codec::decode(t.left(eq)));
-            if (sections->size() > 24 || keys->size() > 24)
-                return;
+            if (eq > 0) {
+                keys.append(Codec::decode(t.left(eq)));
+                pairs.append({current, keys.last()});
+            }
+            if (pairs.size() > 64)
+                break;
         }
     }
+    for (const QString &s : sections)
+        pairs.append({s, key});
+    for (const QString &k : keys)
+        pairs.append({section, k});
+    return pairs;
 }
 
 QByteArray readAll(bool *exists)
@@ -92,8 +108,9 @@ QByteArray readAll(bool *exists)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // Every write ends in fsync: keep the file on a memory file system.
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    // Every write ends in fsync: fuzz/run.sh gives a folder on a memory file
+    // system where it can.
+    const QString base = qEnvironmentVariable("QUILLON_FUZZ_SCRATCH", QDir::tempPath());
     const QString dir = base + QStringLiteral("/fuzz_privateprofile.%1").arg(::getpid());
     QDir().mkpath(dir);
     g_file = dir + QStringLiteral("/Tagprop.dat");
@@ -138,18 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const PrivateProfile::Document after(now);
     CHECK(after.getString(section, key, Absent, Unlimited) == expectedValue(value));
 
-    QStringList sections{section}, keys{key};
-    candidates(old, &sections, &keys);
-    sections += before.sectionNames().mid(0, 24);
     const QString writtenSection = PrivateProfile::foldName(section);
     const QString writtenKey = PrivateProfile::foldName(key);
-    for (const QString &s : sections) {
-        const bool sameSection = PrivateProfile::foldName(s) == writtenSection;
-        for (const QString &k : keys) {
-            if (sameSection && PrivateProfile::foldName(k) == writtenKey)
-                continue;
-            CHECK(after.getString(s, k, Absent, Unlimited) == before.getString(s, k, Absent, Unlimited));
-        }
+    for (const auto &[s, k] : neighbours(old, before, section, key)) {
+        if (PrivateProfile::foldName(s) == writtenSection && PrivateProfile::foldName(k) == writtenKey)
+            continue;
+        CHECK(after.getString(s, k, Absent, Unlimited) == before.getString(s, k, Absent, Unlimited));
     }
     return 0;
 }

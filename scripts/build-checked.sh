@@ -13,4 +13,4 @@ else
 fi
 command -v ccache >/dev/null && args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${args[@]}" >/dev/null
-cmake --build build-asan -j2
+cmake --build build-asan -j"$(nproc)"

@@ -7,6 +7,8 @@ PACKAGES=(
   libicu-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth xdotool x11-utils
+  # the checked build and the fuzz targets (scripts/build-checked.sh)
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
