@@ -366,9 +366,9 @@ void Form1::SaveDataFile(int indx, const QString &keystr, const QString & /*vals
     }
 }
 
-void Form1::reportWriteFailure(const QString &file)
+void Form1::reportWriteFailure(const QString &files)
 {
-    dialogs->msgBox(this, QStringLiteral("変更を保存できませんでした。\n") + file, Dialogs::OkOnly,
+    dialogs->msgBox(this, QStringLiteral("変更を保存できませんでした。\n") + files, Dialogs::OkOnly,
                     QStringLiteral("Lexmend"));
 }
 
@@ -400,11 +400,10 @@ void Form1::CommandDel_Click(int index)
     }
 }
 
-void Form1::tagconvd(const QString &convfile)
+bool Form1::tagconvd(const QString &convfile)
 {
     QString error;
-    if (!DictFiles::convertCase(convfile, Option1[0]->isChecked(), &error))
-        reportWriteFailure(convfile);
+    return DictFiles::convertCase(convfile, Option1[0]->isChecked(), &error);
 }
 
 void Form1::tagconv()
@@ -413,9 +412,14 @@ void Form1::tagconv()
         const QSignalBlocker block(List1);
         List1->clear();
     }
-    tagconvd(TagFile);
-    tagconvd(TagPropFile);
-    tagconvd(TagValFile);
+    // One conversion is one change: told once, naming every file that kept
+    // its old content.
+    QStringList failed;
+    for (const QString &file : {TagFile, TagPropFile, TagValFile})
+        if (!tagconvd(file))
+            failed << file;
+    if (!failed.isEmpty())
+        reportWriteFailure(failed.join(QLatin1Char('\n')));
 }
 
 void Form1::Command5_Click()

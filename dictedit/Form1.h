@@ -17,9 +17,11 @@
 //   under therefore always match what the frame showed.
 // - A line break in the typed text ends the entry there: an entry is one
 //   line of the tag file and one value of the initialization files.
-// - A write that fails leaves its file as it was; the list is read back from
-//   the file so it shows what is stored, and the user is told once per
-//   change with a message box titled "Lexmend".
+// - A write that fails (disk full, read-only file or folder, file-size limit)
+//   leaves its file as it was; the list is read back from the file so it
+//   shows what is stored, and the user is told once per change with a
+//   message box titled "Lexmend" naming the file (all three for a case
+//   conversion that failed on each).
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -78,7 +80,7 @@ public:
     void addlist(int indx);
     void SaveDataFile(int indx, const QString &keystr, const QString &valstr);
     void tagconv();
-    void tagconvd(const QString &convfile);
+    bool tagconvd(const QString &convfile);   // false: the file kept its old content
 
     // Event handlers.
     void Combo1_Click();
@@ -104,7 +106,7 @@ private:
     void buildControls();
     void chooseFiles(int dictionary);
     void closeInputFrame();
-    void reportWriteFailure(const QString &file);
+    void reportWriteFailure(const QString &files);
 
     QString m_folder;
     bool m_converting = false;

@@ -2,6 +2,7 @@
 // Mounts for fault tests (root only): a small tmpfs and a read-only bind
 // mount. Each mount is undone when its object goes out of scope.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,20 @@ public:
             return;
         QProcess::execute(QStringLiteral("umount"), {m_dir});
         m_dir.clear();
+    }
+
+    // Fills the file system that holds file (a new file) until a write
+    // fails; false if it never did.
+    static bool fillUp(const QString &file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return true;   // not even room for the file
+        const QByteArray chunk(1024, 'f');
+        for (int i = 0; i < 100000; ++i)
+            if (f.write(chunk) != chunk.size() || !f.flush())
+                return true;
+        return false;
     }
 
     // Why the last mount failed, for the skip message.

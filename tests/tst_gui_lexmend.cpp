@@ -1,7 +1,10 @@
 #include "assist/DictFiles.h"
 #include "dictedit/Form1.h"
 #include "platform/Dialogs.h"
+#include "platform/SafeWrite.h"
 #include "platform/Twips.h"
+#include "childprocess.h"
+#include "mounthelper.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -13,7 +16,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdio>
 
 template<size_t N>
 static QByteArray B(const char (&s)[N])
@@ -82,9 +89,58 @@ struct Lexmend
     }
 };
 
+// The child's part: Lexmend on the folder named makes one change, then
+// prints what it told the user ("asked:") and what its lists show.
+static int runScenario()
+{
+    const QStringList args = ChildProcess::arguments();
+    if (args.size() != 3 || args[0] != QLatin1String("lexmend"))
+        return 2;
+    static int argc = 1;
+    static char name[] = "lexmend-child";
+    static char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    SafeWrite::ignoreFileSizeSignal();   // as Lexmend's main() does
+    Form1 form(args[1]);
+    form.endProgram = [] {};
+    for (int i = 0; i < 4; ++i)   // a second message must not wait for a click
+        form.dialogs->queueAnswer(Dialogs::Ok);
+    const QString action = args[2];
+    if (action == QLatin1String("add value")) {
+        form.List2->setCurrentItem(form.List2->findItems(QStringLiteral("HREF"), Qt::MatchExactly).value(0));
+        form.CommandAdd_Click(2);
+        form.Text1->setText(QStringLiteral("https://example.org/") + QString(100, u'x'));
+        form.Command4_Click();
+    } else if (action == QLatin1String("add tag")) {
+        form.CommandAdd_Click(0);
+        form.Text1->setText(QStringLiteral("TABLE BORDER=\"*\""));
+        form.Command4_Click();
+    } else if (action == QLatin1String("delete tag")) {
+        form.List1->setCurrentRow(1);
+        form.CommandDel_Click(0);
+    } else if (action == QLatin1String("convert")) {
+        form.Option1[1]->setChecked(true);
+        form.Command5_Click();
+    } else {
+        return 3;
+    }
+    for (const QString &m : form.dialogs->asked())
+        std::printf("asked:%s\n", qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1Char('|'))));
+    std::printf("List1:%s\n", qPrintable(items(form.List1).join(QLatin1Char('|'))));
+    std::printf("List3:%s\n", qPrintable(items(form.List3).join(QLatin1Char('|'))));
+    return 0;
+}
+
 class TestGuiLexmend : public QObject
 {
     Q_OBJECT
+public:
+    static void initMain()
+    {
+        if (ChildProcess::isChild())
+            std::exit(runScenario());
+    }
+
 private slots:
     void layout_data();
     void layout();
@@ -105,6 +161,8 @@ private slots:
     void oddEntries_data();
     void oddEntries();
     void failedWriteToldOnce();
+    void writeFaultsToldOnce_data();
+    void writeFaultsToldOnce();
     void missingAndEmptyTagFile_data();
     void missingAndEmptyTagFile();
     void quillonSeesSavedEntry();
@@ -461,6 +519,80 @@ void TestGuiLexmend::failedWriteToldOnce()
     lx.add(0, QStringLiteral("ok"));
     QCOMPARE(readBytes(lx.tagFile), B("A\r\nb\r\nok\r\nZ/\r\n"));
     QCOMPARE(lx.form->dialogs->asked().size(), 1);
+}
+
+void TestGuiLexmend::writeFaultsToldOnce_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("list");   // the list that must show what is stored
+    QTest::newRow("value added on a full disk") << "full disk" << "add value" << "List3";
+    QTest::newRow("case converted on a full disk") << "full disk" << "convert" << "List1";
+    QTest::newRow("tag added in a read-only folder") << "read-only" << "add tag" << "List1";
+    QTest::newRow("tag deleted in a read-only folder") << "read-only" << "delete tag" << "List1";
+    QTest::newRow("case converted in a read-only folder") << "read-only" << "convert" << "List1";
+    QTest::newRow("value added under a file-size limit") << "size limit" << "add value" << "List3";
+    QTest::newRow("tag added under a file-size limit") << "size limit" << "add tag" << "List1";
+    QTest::newRow("case converted under a file-size limit") << "size limit" << "convert" << "List1";
+}
+
+// Each change runs in a child process (a file-size limit would end the test
+// runner otherwise): one message, every file as it was, the list as stored.
+void TestGuiLexmend::writeFaultsToldOnce()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, action);
+    QFETCH(QString, list);
+    TestEnv env;
+    const QStringList names{QStringLiteral("Tag1.dat"), QStringLiteral("Tagprop1.dat"), QStringLiteral("PrpValue1.dat")};
+    const QByteArray contents[3] = {kTags, kProps, kValues};
+    auto writeDictionary = [&](const QString &dir) {
+        for (int i = 0; i < 3; ++i)
+            writeBytes(dir + QLatin1Char('/') + names[i], contents[i]);
+    };
+    QString folder = env.path(QStringLiteral("dict"));
+    QDir().mkpath(folder);
+    TestMount mount;
+    qint64 limit = -1;
+    if (fault == QLatin1String("full disk")) {
+        folder = env.path(QStringLiteral("small"));
+        if (!mount.tmpfs(folder, 64))
+            QSKIP(qPrintable(QStringLiteral("full disk not tested: ") + mount.why()));
+        writeDictionary(folder);
+        QVERIFY(TestMount::fillUp(folder + QStringLiteral("/filler")));
+    } else if (fault == QLatin1String("read-only")) {
+        writeDictionary(folder);
+        const QString source = folder;
+        folder = env.path(QStringLiteral("ro"));
+        if (!mount.readOnlyBind(source, folder))
+            QSKIP(qPrintable(QStringLiteral("read-only folder not tested: ") + mount.why()));
+    } else {
+        writeDictionary(folder);
+        limit = 8;   // smaller than any of the three files
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const ChildProcess::Result r = ChildProcess::run({QStringLiteral("lexmend"), folder, action}, limit);
+    QVERIFY(r.finished);
+    QVERIFY(!r.killed);
+    QCOMPARE(r.exitCode, 0);
+    const QStringList asked = r.lines.filter(QRegularExpression(QStringLiteral("^asked:")));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].startsWith(QStringLiteral("asked:変更を保存できませんでした。|")), qPrintable(asked[0]));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(readBytes(folder + QLatin1Char('/') + names[i]), contents[i]);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+
+    QStringList stored;
+    if (list == QLatin1String("List3")) {
+        stored = DictFiles::readSectionList(QStringLiteral("HREF"), folder + QStringLiteral("/PrpValue1.dat"),
+                                            DictFiles::Reader::Lexmend);
+    } else {
+        stored = DictFiles::readTagList(folder + QStringLiteral("/Tag1.dat"));
+        std::stable_sort(stored.begin(), stored.end(),
+                         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    }
+    QVERIFY(r.lines.contains(list + QLatin1Char(':') + stored.join(QLatin1Char('|'))));
 }
 
 void TestGuiLexmend::missingAndEmptyTagFile_data()

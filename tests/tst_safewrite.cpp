@@ -69,18 +69,6 @@ static mode_t modeOf(const QString &path)
     return st.st_mode & 07777;
 }
 
-// Fills the file system of folder until a write fails.
-static void fillUp(const QString &file)
-{
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    const QByteArray chunk(1024, 'f');
-    for (int i = 0; i < 100000; ++i)
-        if (f.write(chunk) != chunk.size() || !f.flush())
-            return;
-    QFAIL("the file system never filled up");
-}
-
 // The child's part: one write under the limit its parent set, reported as
 // "ok" or "failed" and the error.
 static int runScenario()
@@ -313,7 +301,7 @@ void TestSafeWrite::fullDisk()
     const QByteArray old = pattern(8000, 'o');
     writeBytes(page, old);
     if (fillFirst)
-        fillUp(dir + QStringLiteral("/filler"));
+        QVERIFY(TestMount::fillUp(dir + QStringLiteral("/filler")));
     const QStringList before = entries(dir);
 
     const QByteArray bytes = pattern(size, 'n');
