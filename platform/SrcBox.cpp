@@ -1,6 +1,7 @@
 #include "platform/SrcBox.h"
 
 #include "platform/Codec.h"
+#include "platform/PageText.h"
 
 #include <algorithm>
 
@@ -1001,16 +1002,45 @@ void SrcBox::spanSelect(const QString &set)
     setTextCursor(c);
 }
 
-bool SrcBox::loadFile(const QString &path)
+SrcBox::LoadResult SrcBox::loadFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return LoadResult::Unreadable;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        return false;
-    setText(Codec::decode(bytes));
-    return true;
+        return LoadResult::Unreadable;
+    if (bytes.contains('\0'))
+        return LoadResult::NotText;
+    const PageText page = PageText::fromBytes(bytes);
+    const QString &text = page.text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // An escape (a byte that did not decode), not the second half of a pair.
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && text.at(i - 1).isHighSurrogate()))
+            return LoadResult::NotText;
+    }
+    replaceAll(page.text());
+    return LoadResult::Loaded;
+}
+
+void SrcBox::replaceAll(const QString &text)
+{
+    // The formats still to come belong to the text being replaced; undo
+    // must bring them back with it.
+    flushPendingFormats();
+    SrcBoxEditGuard edit(this);
+    QTextDocument *doc = document();
+    const QTextCharFormat fmt = currentCharFormat();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.insertText(normalizeBreaks(text), fmt);
+    c.endEditBlock();
+    QTextCursor home(doc);
+    home.setCharFormat(fmt);
+    setTextCursor(home);
+    m_editChanged = true;
 }
 
 QRect SrcBox::caretRectPx() const

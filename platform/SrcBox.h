@@ -53,6 +53,7 @@ public:
 
     // --- text ---
     QString text() const;
+    // Replaces the content and clears the undo history (a page being opened).
     void setText(const QString &text);
     // Adds text at the end in the insertion format, outside the undo history
     // (a page loaded in slices); the caret stays where it is.
@@ -120,9 +121,15 @@ public:
     // not in set, stopping before the first that is.
     void spanSelect(const QString &set);
 
-    // Replaces the content with the file's bytes decoded by the codec.
-    // False (content unchanged) when the file cannot be read.
-    bool loadFile(const QString &path);
+    // Replaces the whole text as one undoable edit (one changed()); the
+    // caret goes to the start. Unlike setText, the history is kept.
+    void replaceAll(const QString &text);
+
+    // Replaces the content with the file's text, decoded as a page would
+    // be, as one undoable edit. Nothing changes when the file cannot be read
+    // or is not text (a NUL byte, or bytes its encoding cannot decode).
+    enum class LoadResult { Loaded, Unreadable, NotText };
+    LoadResult loadFile(const QString &path);
 
     // Embedded objects: only plain text comes in, so there are none.
     int objectCount() const { return 0; }

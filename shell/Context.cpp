@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
+#include "shell/Recovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 
 Context::Context(const QString &folder, const QString &settingsFile)
     : programFolder(folder)
+    , recoveryFolder(Recovery::defaultFolder())
     , settings(std::make_unique<SettingsStore>(settingsFile))
     , dialogs(std::make_unique<Dialogs>())
     , desktop(std::make_unique<Desktop>())

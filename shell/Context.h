@@ -49,6 +49,8 @@ public:
     QString file(const QString &name) const;
 
     QString programFolder;
+    // Where recovery copies of unsaved pages are kept.
+    QString recoveryFolder;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Desktop> desktop;

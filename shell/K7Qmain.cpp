@@ -19,6 +19,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QSessionManager>
+#include <QTimer>
 
 void ClickLabel::mousePressEvent(QMouseEvent *e)
 {
@@ -53,6 +55,10 @@ K7Qmain::K7Qmain(Context &ctx)
     ctx.mainWindow = this;
     createControls();
     createMenus();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &K7Qmain::commitData);
+    m_recoveryTimer = new QTimer(this);
+    m_recoveryTimer->setSingleShot(true);
+    connect(m_recoveryTimer, &QTimer::timeout, this, &K7Qmain::writeRecovery);
     // Design size 9330 x 9000 twips; the load step restores the stored placement.
     resize(px(9330), py(9000));
 }
@@ -191,7 +197,7 @@ void K7Qmain::createMenus()
     connect(mnOpen, &QAction::triggered, this, &K7Qmain::mnOpenClick);
     connect(mnFnew, &QAction::triggered, this, &K7Qmain::mnFnewClick);
     connect(mnSave, &QAction::triggered, this, &K7Qmain::mnSaveClick);
-    connect(mnEnd, &QAction::triggered, this, &QWidget::close);
+    connect(mnEnd, &QAction::triggered, this, &QWidget::close);   // asks in closeEvent
 
     QMenu *mnuEdit = bar->addMenu(QStringLiteral("編集(&E)"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
@@ -397,30 +403,68 @@ bool K7Qmain::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
-void K7Qmain::Command4Click()
+bool K7Qmain::confirmClose()
 {
-    if (EditFrg == 0) {
-        close();
-        return;
-    }
+    if (EditFrg == 0)
+        return true;
     switch (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNoCancel)) {
     case Dialogs::Yes:
         mnSaveClick();
-        if (EditFrg == 0)
-            close();
-        break;
+        return EditFrg == 0;
     case Dialogs::No:
-        close();
-        break;
+        // The user gives the changes up: no recovery copy either.
+        discardRecovery();
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+void K7Qmain::Command4Click()
+{
+    if (!confirmClose())
+        return;
+    m_closeConfirmed = true;
+    close();
 }
 
 void K7Qmain::closeEvent(QCloseEvent *e)
 {
+    // The close box and "終了" of the File menu ask as the button does.
+    if (!m_closeConfirmed && !m_unloaded && !confirmClose()) {
+        e->ignore();
+        return;
+    }
+    m_closeConfirmed = true;
     Unload();
     e->accept();
+}
+
+bool K7Qmain::sessionEnding(bool mayAsk)
+{
+    if (m_unloaded || EditFrg == 0)
+        return true;
+    if (mayAsk) {
+        if (!confirmClose())
+            return false;
+        m_closeConfirmed = true;
+        return true;
+    }
+    // Nothing may be asked: the page stays as it is on disk, and the text
+    // waits in the recovery copy for the next start.
+    writeRecovery();
+    m_closeConfirmed = true;
+    return true;
+}
+
+void K7Qmain::commitData(QSessionManager &manager)
+{
+    const bool mayAsk = manager.allowsInteraction();
+    const bool ok = sessionEnding(mayAsk);
+    if (mayAsk)
+        manager.release();
+    if (!ok)
+        manager.cancel();
 }
 
 void K7Qmain::Unload()

@@ -342,7 +342,7 @@ void TestKeys::f5RefreshesPreview()
     app.w->m_lastPreviewWrite = {};
     QTest::keyClick(app.box(), Qt::Key_F5);
     QVERIFY(app.w->m_lastPreviewWrite.attempted);
-    QCOMPARE(readBytes(app.w->RTFlabel->Tag), QByteArray("<p>edited\r\n"));
+    QCOMPARE(readBytes(app.w->RTFlabel->Tag), QByteArray("<p>edited"));
     QCOMPARE(app.box()->text(), QStringLiteral("<p>edited"));
 }
 
@@ -378,7 +378,7 @@ void TestKeys::autoPreviewOnLeavingEditor()
     QTRY_VERIFY(to->hasFocus());             // the focus is never held back
     QCOMPARE(app.w->m_lastPreviewWrite.attempted, refreshed);
     if (refreshed)
-        QCOMPARE(app.w->m_lastPreviewWrite.bytes, QByteArray("<p>x\r\n"));
+        QCOMPARE(app.w->m_lastPreviewWrite.bytes, QByteArray("<p>x"));
 }
 
 void TestKeys::inputMethodCommitOpensNothing()
