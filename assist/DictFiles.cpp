@@ -101,6 +101,15 @@ QString valueFileName(int mode)
     return mode >= 1 && mode <= 5 ? QStringLiteral("\\PrpValue%1.dat").arg(mode) : QString();
 }
 
+QStringList allFileNames()
+{
+    QStringList names;
+    for (int mode = 1; mode <= 5; ++mode)
+        for (const QString &n : {tagFileName(mode), attributeFileName(mode), valueFileName(mode)})
+            names << n.mid(1);
+    return names;
+}
+
 QString joinFolder(const QString &folder, const QString &name)
 {
     QString n = name;

@@ -39,6 +39,10 @@ QString tagFileName(int mode);
 QString attributeFileName(int mode);
 QString valueFileName(int mode);
 
+// The fifteen file names of the five dictionaries, without the backslash
+// ("Tag1.dat", ...).
+QStringList allFileNames();
+
 // folder + "/" + name without its leading backslash; an empty name gives the
 // folder itself, which reads as no file (Quillon's mode 0).
 QString joinFolder(const QString &folder, const QString &name);

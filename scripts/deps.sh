@@ -5,8 +5,9 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libgl-dev
   libicu-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk qt6-translations-l10n
   xvfb xauth xdotool x11-utils
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
