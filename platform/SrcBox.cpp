@@ -204,11 +204,6 @@ int typedChar(const QKeyEvent *e)
     return int(u);
 }
 
-bool isPopupTrigger(char32_t u)
-{
-    return u == U'<' || u == U'>' || u == U' ' || u == U'=';
-}
-
 // Document text [a, b), separators as U+2029. Short stretches (the typing
 // rule reads 129 characters per key) are copied from the fragments: a cursor
 // would lay out and shape the whole block under each end it is moved to,
@@ -1126,7 +1121,10 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
         return;
     }
     // Commit character by character, so that each takes the format that the
-    // key handler chose for it; the pop-up triggers go in untouched.
+    // key handler chose for it. The handler sees the pop-up triggers too
+    // (the typing rule colours a "<"), but isComposing() holds meanwhile, so
+    // no pop-up opens on text an input method committed.
+    m_committing = true;
     bool first = true;
     QString pending;
     auto flush = [&] {
@@ -1140,11 +1138,6 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
         QPlainTextEdit::inputMethodEvent(&part);
     };
     for (const char32_t u : commit.toUcs4()) {
-        if (isPopupTrigger(u)) {
-            pending += QString::fromUcs4(&u, 1);
-            continue;
-        }
-        flush();
         int k = int(u);
         onKeyPress(k, 0);
         if (k > 0) {
@@ -1153,7 +1146,7 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
             flush();
         }
     }
-    flush();
+    m_committing = false;
     QInputMethodEvent rest(e->preeditString(), e->attributes());
     if (first)
         rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());

@@ -17,8 +17,7 @@
 //   onKeyPress sees every typed character before it goes in (Enter 13,
 //   Backspace 8, Tab 9, Escape 27, printable characters; not Ctrl shortcuts).
 //   Text committed by an input method goes in as typed text; onKeyPress is
-//   called for its characters except the ASCII pop-up triggers "<", ">",
-//   " ", "=", which go in as they are.
+//   called for each of its characters, with isComposing() true meanwhile.
 // - The control's font name (setFontName) is the family of the text typed
 //   next and the family that fontName() reports; text that carries its own
 //   family keeps it. Changing it never re-lays out the page, because the
@@ -134,8 +133,9 @@ public:
     // Embedded objects: only plain text comes in, so there are none.
     int objectCount() const { return 0; }
 
-    // True while an input method is composing (pop-ups should not open).
-    bool isComposing() const { return m_composing; }
+    // True while an input method is composing, and while its committed text
+    // goes in (pop-ups should not open).
+    bool isComposing() const { return m_composing || m_committing; }
 
     // Caret rectangle in pixels, client coordinates of the control.
     QRect caretRectPx() const;
@@ -230,4 +230,5 @@ private:
     int m_stepsAtBatch = 0;      // undo steps when the batch began
     QTimer *m_pendingTimer = nullptr;
     bool m_composing = false;
+    bool m_committing = false;
 };

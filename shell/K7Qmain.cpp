@@ -90,9 +90,9 @@ void K7Qmain::createControls()
     const double room = 900;
     Frame1->setGeometry(twipsRect(1320 - room, 5400, 7095 + room, 285));
 
-    Label2 = new QLabel(Frame1);
+    // The labels below are read by the text they show.
+    Label2 = new ShownTextLabel(Frame1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAccessibleName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setFont(uiFont);
     // Right-aligned and sizing itself: its right edge stays just left of image1.
@@ -100,7 +100,6 @@ void K7Qmain::createControls()
 
     image1 = new ClickLabel(QStringLiteral("C"), Frame1);
     image1->setObjectName(QStringLiteral("image1"));
-    image1->setAccessibleName(QStringLiteral("C"));
     image1->setToolTip(QStringLiteral("Get RGB Color"));
     image1->setAlignment(Qt::AlignCenter);
     image1->setFont(uiFont);
@@ -108,7 +107,6 @@ void K7Qmain::createControls()
 
     RTFlabel = new ClickLabel(QStringLiteral("Drop Htm File"), Frame1);
     RTFlabel->setObjectName(QStringLiteral("RTFlabel"));
-    RTFlabel->setAccessibleName(QStringLiteral("Drop Htm File"));
     RTFlabel->setFrameShape(QFrame::Box);
     RTFlabel->setAlignment(Qt::AlignCenter);
     QFont labelFont(QStringLiteral("MS UI Gothic"));

@@ -1,6 +1,7 @@
 #pragma once
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
 // bar, and the state of the open page.
+#include "platform/ShownTextLabel.h"
 #include <QAction>
 #include <optional>
 #include <QCheckBox>
@@ -22,11 +23,11 @@ class SrcBox;
 struct PreviewHost;
 
 // A label that reports clicks (RTFlabel, image1, Label1 of the preview).
-class ClickLabel : public QLabel
+class ClickLabel : public ShownTextLabel
 {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    using ShownTextLabel::ShownTextLabel;
     QString Tag;                       // the label's tag text
 signals:
     void clicked();

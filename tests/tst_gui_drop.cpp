@@ -166,6 +166,9 @@ private slots:
         QTest::newRow("two folders up and down again")
             << "a/b/page.htm" << "[]" << QStringList{"x/c.gif"} << 0
             << "<IMG SRC=\"../../x/c.gif\" ALT=\"c.gif\">";
+        QTest::newRow("folder differing in case only: another folder")
+            << "Web/a.htm" << "[]" << QStringList{"WEB/Img/B.gif"} << 0
+            << "<IMG SRC=\"../WEB/Img/B.gif\" ALT=\"B.gif\">";
         QTest::newRow("Japanese names, after a line break")
             << "index.htm" << "<P>\r\n[]" << QStringList{"画像/写真.png"} << 0
             << "<P>\r\n<IMG SRC=\"./画像/写真.png\" ALT=\"写真.png\">";

@@ -9,6 +9,7 @@
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -89,6 +90,37 @@ private slots:
         QCOMPARE(env->ctx->DisplayColors.kakko, ColorNumber(0xFF0000));
     }
 
+    // A settings file edited by hand, its sections and keys in any case.
+    void handWrittenSettingsInAnyCase_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("as the settings table spells them")
+            << QByteArray("[K7Qmain]\nasistmode=3\ndragmode=False\n[color]\nback=255\n[recent]\n1=/x/a.htm\n");
+        QTest::newRow("upper case")
+            << QByteArray("[K7QMAIN]\nASISTMODE=3\nDRAGMODE=False\n[COLOR]\nBACK=255\n[RECENT]\n1=/x/a.htm\n");
+        QTest::newRow("mixed case")
+            << QByteArray("[k7QMain]\nAsistMode=3\nDragMode=False\n[Color]\nBack=255\n[Recent]\n1=/x/a.htm\n");
+    }
+    void handWrittenSettingsInAnyCase()
+    {
+        QFETCH(QByteArray, file);
+        writeBytes(env->configFile, file);
+        env->ctx = env->makeContext();
+        K7Qmain *w = startMain();
+        QCOMPARE(w->assistMode(), 3);
+        QVERIFY(!w->drgmode->isChecked());
+        QCOMPARE(w->srcBox->backColor(), ColorNumber(255));
+        QCOMPARE(w->mnrecent[1]->text(), QStringLiteral("1-/x/a.htm"));
+        // The closing step writes into the same entries.
+        w->mnAsistClick(2);
+        w->mnEnd->trigger();
+        env->ctx->settings->sync();
+        const QByteArray after = readBytes(env->configFile).toLower();
+        QCOMPARE(after.count("asistmode="), 1);
+        QVERIFY(after.contains("asistmode=2"));
+        QCOMPARE(after.count("dragmode="), 1);
+    }
+
     void garbageSettingsStillStart()
     {
         env->ctx->settings->put(QStringLiteral("K7Qmain"), QStringLiteral("width"), QStringLiteral("abc"));
@@ -152,6 +184,46 @@ private slots:
         QCOMPARE(w->List1->count(), 5);
         QVERIFY(!w->pic1->isVisible());
         QVERIFY(!w->NS->isVisible());
+    }
+
+    // Assistive technology reads a label by the text it shows, whatever the
+    // program put there; a label showing nothing by its control name.
+    void labelsReadAsShown_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("pageOpen");
+        QTest::addColumn<bool>("previewed");
+        QTest::addColumn<QString>("name");       // "*": the text it shows
+        QTest::newRow("size label before any preview") << "Label2" << false << false << "Label2";
+        QTest::newRow("size label after a preview") << "Label2" << true << true << "*";
+        QTest::newRow("page label with no page") << "RTFlabel" << false << false << "Drop Htm File";
+        QTest::newRow("page label with a page open") << "RTFlabel" << true << false << "index.htm";
+    }
+    void labelsReadAsShown()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, pageOpen);
+        QFETCH(bool, previewed);
+        QFETCH(QString, name);
+        const QString page = env->path(QStringLiteral("index.htm"));
+        writeBytes(page, "<p>x</p>");
+        K7Qmain *w = startMain(pageOpen ? page : QString());
+        if (previewed)
+            QTest::mouseClick(w->Command5, Qt::LeftButton);
+        auto *l = w->findChild<QLabel *>(label);
+        QVERIFY(l);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
+        QVERIFY(a);
+        if (name == QLatin1String("*")) {
+            QVERIFY(l->text().endsWith(QStringLiteral("Byte")));
+            name = l->text();
+        }
+        QCOMPARE(a->text(QAccessible::Name), name);
+        // Every label of the window that shows text is read by it.
+        for (QLabel *other : w->findChildren<QLabel *>()) {
+            if (!other->text().isEmpty())
+                QCOMPARE(QAccessible::queryAccessibleInterface(other)->text(QAccessible::Name), other->text());
+        }
     }
 
     void closingStepWritesSettings()

@@ -597,8 +597,10 @@ void TestSrcBox::inputMethodCommit()
     box.show();
     box.setFocus();
     QString seen;
+    bool composingSeen = true;
     box.onKeyPress = [&](int &k, int) {
         seen += QChar(k);
+        composingSeen = composingSeen && box.isComposing();
         box.setSelColor(k == u'本' ? kRed : kBlue);
     };
     QInputMethodEvent compose(QStringLiteral("にほん"), {});
@@ -611,9 +613,13 @@ void TestSrcBox::inputMethodCommit()
     QApplication::sendEvent(&box, &commit);
     QVERIFY(!box.isComposing());
     QCOMPARE(box.text(), QStringLiteral(u"日本 <語>="));
-    QCOMPARE(seen, QStringLiteral(u"日本語"));   // pop-up triggers go in untouched
+    // Every character passes the key handler, pop-up triggers included,
+    // and the box counts as composing all along.
+    QCOMPARE(seen, QStringLiteral(u"日本 <語>="));
+    QVERIFY(composingSeen);
     QCOMPARE(box.colorAt(0), kBlue);
     QCOMPARE(box.colorAt(1), kRed);
+    QCOMPARE(box.colorAt(2), kBlue);
     QCOMPARE(box.colorAt(4), kBlue);
 }
 
