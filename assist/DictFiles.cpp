@@ -45,7 +45,7 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
 
 int countOf(const PrivateProfile::Document &doc, const QString &section, Reader reader)
 {
-    const double v = Vb::Val(doc.getString(section, QStringLiteral("mem"), missingText(reader), ValueBufferSize));
+    const double v = Vb::Val(doc.getString(section, QStringLiteral("mem"), missingText(reader), PrivateProfile::WholeValue));
     if (!(v >= 1))
         return 0;
     if (v >= MaxEntries)
@@ -101,6 +101,15 @@ QString valueFileName(int mode)
     return mode >= 1 && mode <= 5 ? QStringLiteral("\\PrpValue%1.dat").arg(mode) : QString();
 }
 
+QStringList allFileNames()
+{
+    QStringList names;
+    for (int mode = 1; mode <= 5; ++mode)
+        for (const QString &n : {tagFileName(mode), attributeFileName(mode), valueFileName(mode)})
+            names << n.mid(1);
+    return names;
+}
+
 QString joinFolder(const QString &folder, const QString &name)
 {
     QString n = name;
@@ -113,7 +122,7 @@ QString joinFolder(const QString &folder, const QString &name)
 
 QString IniGetString(const QString &section, const QString &key, const QString &file, Reader reader)
 {
-    return load(file).getString(section, key, missingText(reader), ValueBufferSize);
+    return load(file).getString(section, key, missingText(reader), PrivateProfile::WholeValue);
 }
 
 bool IniPutString(const QString &section, const QString &key, const QString &value, const QString &file,
@@ -146,7 +155,7 @@ QStringList readSectionEntries(const QString &section, int count, const QString 
     count = qBound(0, count, MaxEntries);
     entries.reserve(count);
     for (int i = 1; i <= count; ++i)
-        entries.append(doc.getString(section, QString::number(i), missingText(reader), ValueBufferSize));
+        entries.append(doc.getString(section, QString::number(i), missingText(reader), PrivateProfile::WholeValue));
     return entries;
 }
 
@@ -159,7 +168,7 @@ QStringList readSectionList(const QString &section, const QString &file, Reader 
     QStringList entries;
     entries.reserve(count);
     for (int i = 1; i <= count; ++i)
-        entries.append(doc.getString(section, QString::number(i), missingText(reader), ValueBufferSize));
+        entries.append(doc.getString(section, QString::number(i), missingText(reader), PrivateProfile::WholeValue));
     return entries;
 }
 

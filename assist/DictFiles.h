@@ -26,8 +26,9 @@ enum class Reader {
 
 inline QString noEnt() { return QStringLiteral("no ent"); }
 
-// Values are read into a 256-byte buffer: at most 255 Shift_JIS bytes.
-constexpr int ValueBufferSize = 256;
+// Values are read whole. A name list soon outgrows 255 bytes, and an entry
+// may too: a cut read would hide names from Quillon, and Lexmend would write
+// the cut text back.
 
 // Count entries beyond this are never read: a list control holds no more,
 // and a damaged "mem" of 100000 or 1e9 must not stall or exhaust memory.
@@ -39,6 +40,10 @@ QString tagFileName(int mode);
 QString attributeFileName(int mode);
 QString valueFileName(int mode);
 
+// The fifteen file names of the five dictionaries, without the backslash
+// ("Tag1.dat", ...).
+QStringList allFileNames();
+
 // folder + "/" + name without its leading backslash; an empty name gives the
 // folder itself, which reads as no file (Quillon's mode 0).
 QString joinFolder(const QString &folder, const QString &name);
@@ -46,8 +51,8 @@ inline QString tagFile(const QString &folder, int mode) { return joinFolder(fold
 inline QString attributeFile(const QString &folder, int mode) { return joinFolder(folder, attributeFileName(mode)); }
 inline QString valueFile(const QString &folder, int mode) { return joinFolder(folder, valueFileName(mode)); }
 
-// One value (at most 255 bytes, up to its first NUL); when there is nothing
-// to read, "no ent" for Quillon and "" for Lexmend.
+// One value (whole, up to its first NUL); when there is nothing to read,
+// "no ent" for Quillon and "" for Lexmend.
 QString IniGetString(const QString &section, const QString &key, const QString &file, Reader reader);
 // One value written (see platform/PrivateProfile.h for names it refuses and
 // values it cuts at a line break). False when nothing could be written.
@@ -68,8 +73,8 @@ QStringList readSectionEntries(const QString &section, int count, const QString 
 // Both of the above: the attribute list of a tag, the value list of an attribute.
 QStringList readSectionList(const QString &section, const QString &file, Reader reader);
 
-// The name list ("main" / "propsstr"), at most 255 bytes; "no ent" (Quillon)
-// or "" (Lexmend) when missing.
+// The name list ("main" / "propsstr"), whole; "no ent" (Quillon) or ""
+// (Lexmend) when missing.
 QString readNameList(const QString &file, Reader reader);
 
 // The name-list test: name occurs anywhere in list, ignoring case ("COLOR"
@@ -88,7 +93,8 @@ bool saveTagList(const QString &file, const QStringList &entries, QString *error
 //   3-5. "propsstr", "mem" and "1" .. n are written, in one atomic write.
 // Keys above n stay. False when the file could not be written (the file is
 // then unchanged; nameList is updated all the same) or the section name is
-// refused (empty or holding a line break).
+// refused (empty, holding a line break, or ending in an undecodable byte;
+// see platform/PrivateProfile.h).
 bool saveSectionList(const QString &file, QString &nameList, const QString &section,
                      const QStringList &entries, QString *error = nullptr);
 

@@ -4,8 +4,7 @@
 #include <QString>
 
 namespace Module1 {
-// The value (at most 255 Shift_JIS bytes), or "" when the file, section or
-// key is missing.
+// The whole value, or "" when the file, section or key is missing.
 QString IniGetString(const QString &section, const QString &key, const QString &file);
 // False when the value could not be written; the file is then unchanged.
 bool IniPutString(const QString &section, const QString &key, const QString &value, const QString &file,

@@ -36,7 +36,8 @@ void loadDroppedText(Context &ctx, K7Qmain &w, const QString &name)
         ctx.dialogs->msgBox(&w, QStringLiteral("50MBを超えるファイルは読み込めません。"), Dialogs::OkOnly);
         return;
     }
-    w.srcBox->loadFile(name);
+    if (w.srcBox->loadFile(name) == SrcBox::LoadResult::NotText)
+        ctx.dialogs->msgBox(&w, QStringLiteral("テキストファイルではないため読み込めません。\n%1").arg(name), Dialogs::OkOnly);
 }
 
 bool caretInsideTag(SrcBox *box)

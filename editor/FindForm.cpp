@@ -8,7 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +45,10 @@ FindForm::FindForm(Context &ctx, QWidget *owner)
     // The history is kept by the search step itself, in order of entry.
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setDuplicatesEnabled(true);
+    // The completer ignores case by default, and the combo box then swaps
+    // typed "ABC" for a listed "abc" when editing ends: a case-sensitive
+    // search for "ABC" would be impossible.
+    Combo1->completer()->setCaseSensitivity(Qt::CaseSensitive);
     Combo1->setGeometry(twipsRect(120, 300, 3780, 330));
     Label1->setBuddy(Combo1);
 
@@ -94,12 +98,14 @@ SrcBox *FindForm::editor() const
 void FindForm::txtserch(const QString &serSTR)
 {
     SrcBox *box = editor();
-    if (!box)
+    if (!box || serSTR.isEmpty())
         return;
     const bool matchCase = Check1->isChecked();
-    const int c = box->find(serSTR, box->selStart(), matchCase);
-    const int d = c + box->selLength() + 1;
-    box->find(serSTR, d, matchCase);
+    // From the end of the current match (or the caret), so an adjacent match
+    // is the next one; after the last match, from the start again.
+    const int from = box->selStart() + box->selLength();
+    if (box->find(serSTR, from, matchCase) < 0 && from > 0)
+        box->find(serSTR, 0, matchCase);
 }
 
 void FindForm::Command1Click()
@@ -108,13 +114,6 @@ void FindForm::Command1Click()
     const QString t = Combo1->currentText();
     if (t.isEmpty() || !box)
         return;
-    if (box->selLength() != 0) {
-        // Start one character beyond the selection, so the next match is new.
-        const int next = std::min(box->selStart() + box->selLength() + 1, box->length());
-        box->setSelStart(next);
-        box->setSelLength(0);
-        QCoreApplication::processEvents();
-    }
     if (Combo1->findText(t, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
         Combo1->addItem(t);
         // Adding to an empty list makes the new row current; keep the field.
@@ -125,8 +124,12 @@ void FindForm::Command1Click()
 
 void FindForm::Command2Click()
 {
-    if (SrcBox *box = editor())
-        box->replaceSel(Text1->text());
+    SrcBox *box = editor();
+    if (!box)
+        return;
+    box->replaceSel(Text1->text());
+    // The caret now stands after the replacement: on to the next match.
+    txtserch(Combo1->currentText());
 }
 
 void FindForm::Command3Click()

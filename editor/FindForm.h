@@ -28,13 +28,16 @@ public:
     QPushButton *Command2 = nullptr; // 置換
     QPushButton *Command3 = nullptr; // CLOSE
 
-    // Two searches from the selection start: the first match, then again
-    // from one character beyond it; the second match found stays selected.
-    // A miss changes nothing.
+    // Selects the next match after the current selection (or at or after
+    // the caret): an adjacent match counts; after the last match the search
+    // wraps to the start of the text. A miss (or an empty text) changes
+    // nothing.
     void txtserch(const QString &serSTR);
 
     void Command1Click();   // the search step, with the history
-    void Command2Click();   // replace the selection with Text1
+    // Replaces the selection with Text1 (at the caret when nothing is
+    // selected), then selects the next match of the search text, if any.
+    void Command2Click();
     void Command3Click();   // hide
 
 protected:

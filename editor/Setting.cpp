@@ -199,9 +199,11 @@ void Setting::Label2Click()
     QWidget *owner = m_ctx.mainWindow;
     const ColorNumber held = owner ? owner->property(kHeldColor).value<ColorNumber>() : 0;
     bool accepted = false;
-    // Cancelling is no error: whatever the dialog holds when it closes is taken.
     const ColorNumber c = m_ctx.dialogs->chooseColor(owner, held, &accepted);
-    if (owner && accepted)
+    // Cancel leaves the item's colour as it was.
+    if (!accepted)
+        return;
+    if (owner)
         owner->setProperty(kHeldColor, QVariant::fromValue(c));
     setBack(Label2, c);
     const int i = Combo1->currentIndex();

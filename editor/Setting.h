@@ -45,7 +45,7 @@ public:
 
     void ItemSelect(int i);   // a click on an item of Combo1 or on Label1(i)
     void Combo2Click();       // a font picked from Combo2's list
-    void Label2Click();       // the swatch: colour dialog
+    void Label2Click();       // the swatch: colour dialog; Cancel changes nothing
     void Command1Click();     // OK
     void Command2Click();     // Close
 

@@ -294,7 +294,7 @@ void FontForm::Command3Click()
     SrcBox *box = target();
     if (!box)
         return;
-    box->setText(bkSrc);
+    box->replaceAll(bkSrc);
     box->setSelStart(bkSrcSS);
     box->setSelLength(bkSrcSL);
     QCoreApplication::processEvents();

@@ -5,22 +5,37 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Markup {
 
 static const QString kCrLf = QStringLiteral("\r\n");
 
-QString BuildTableCode(const TableInputs &in)
+TableShape TableShapeOf(const TableInputs &in)
 {
     // Counts compare as numbers (2.5 rows give rows 1 and 2). A typing slip
     // such as 99999 x 99999 would build gigabytes of text: the cell count is
     // held to kMaxTableCells, cutting rows.
     const double rowsVal = Vb::Val(in.rows);
     const double colsVal = Vb::Val(in.cols);
-    const int cols = colsVal < 1 ? 0 : int(std::min<double>(colsVal, kMaxTableCells));
-    int rows = rowsVal < 1 ? 0 : int(std::min<double>(rowsVal, kMaxTableCells));
-    if (cols > 0 && qint64(rows) * cols > kMaxTableCells)
-        rows = kMaxTableCells / cols;
+    TableShape t;
+    t.cols = colsVal < 1 ? 0 : int(std::min<double>(std::floor(colsVal), kMaxTableCells));
+    t.rows = rowsVal < 1 ? 0 : int(std::min<double>(std::floor(rowsVal), kMaxTableCells));
+    if (t.rows == 0 || t.cols == 0)
+        return t;   // no cells at all: nothing to cut
+    t.cut = t.cols < std::floor(colsVal) || t.rows < std::floor(rowsVal);
+    if (qint64(t.rows) * t.cols > kMaxTableCells) {
+        t.rows = kMaxTableCells / t.cols;
+        t.cut = true;
+    }
+    return t;
+}
+
+QString BuildTableCode(const TableInputs &in)
+{
+    const TableShape shape = TableShapeOf(in);
+    const int rows = shape.rows;
+    const int cols = shape.cols;
 
     QString code = QStringLiteral("<TABLE BORDER=") + in.border + QStringLiteral(" WIDTH=") + in.width;
     if (in.percent)
@@ -118,18 +133,36 @@ FontCode BuildFontCode(const FontInputs &in)
     return f;
 }
 
+qsizetype characterLength(const QString &text, qsizetype i)
+{
+    // A lone surrogate (the codec's escape for a byte that did not decode is
+    // one) is a character of its own.
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
+
+qsizetype characterCount(const QString &text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); i += characterLength(text, i))
+        ++n;
+    return n;
+}
+
 static QString tateLine(const QString &line)
 {
     QString out;
     out.reserve(line.size() * 5);
-    for (const QChar ch : line) {
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype n = characterLength(line, i);
+        const QChar ch = line.at(i);
         if (ch == QChar(0x3001))        // 、
             out += QLatin1Char('`');
         else if (ch == QChar(0x3002))   // 。
             out += QChar(0xFF9F);       // ﾟ
         else
-            out += ch;
+            out += QStringView(line).mid(i, n);
         out += QStringLiteral("<br>");
+        i += n;
     }
     return out;
 }
@@ -161,7 +194,7 @@ QString BuildTateCode(const TateInputs &in)
 
 bool TateNeedsSizeNotice(const QString &crlfText)
 {
-    return crlfText.size() > 256;
+    return crlfText.size() > 256 && characterCount(crlfText) > 256;
 }
 
 QString toCrLf(const QString &text)

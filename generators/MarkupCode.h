@@ -22,6 +22,14 @@ struct TableInputs
 // At most kMaxTableCells cells are written (rows are cut to fit).
 constexpr int kMaxTableCells = 100000;
 QString BuildTableCode(const TableInputs &in);
+// The rows and columns that BuildTableCode writes; cut: fewer than asked.
+struct TableShape
+{
+    int rows = 0;
+    int cols = 0;
+    bool cut = false;
+};
+TableShape TableShapeOf(const TableInputs &in);
 
 struct FrameInputs
 {
@@ -74,6 +82,13 @@ QString BuildTateCode(const TateInputs &in);
 // True when the text is long enough to deserve the file-size notice
 // (more than 256 characters, a line break counting two).
 bool TateNeedsSizeNotice(const QString &crlfText);
+
+// Characters are code points: a surrogate pair ("𠮷", an emoji) is one
+// character of two code units; a lone surrogate, such as the codec's escape
+// for a byte that did not decode, is one character of one unit.
+// Code units taken by the character that starts at i.
+qsizetype characterLength(const QString &text, qsizetype i);
+qsizetype characterCount(const QString &text);
 
 // Lone LF (as a text box gives it) to CR LF; existing CR LF kept.
 QString toCrLf(const QString &text);

@@ -1,6 +1,7 @@
 #include "generators/TableForm.h"
 
 #include "generators/ColorText.h"
+#include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "platform/Vb.h"
@@ -230,11 +231,23 @@ Markup::TableInputs TableForm::inputs() const
 
 QString TableForm::BuildTableCode()
 {
-    const QString code = Markup::BuildTableCode(inputs());
+    const Markup::TableInputs in = inputs();
+    const QString code = Markup::BuildTableCode(in);
     QString shown = code;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text1->setPlainText(shown);
+    const Markup::TableShape shape = Markup::TableShapeOf(in);
+    if (shape.cut)
+        m_ctx.dialogs->msgBox(this, TableCutNotice(shape), Dialogs::OkOnly);
     return code;
+}
+
+QString TableCutNotice(const Markup::TableShape &shape)
+{
+    return QStringLiteral("セルの数は%1までのため、%2行×%3列の表にします。")
+        .arg(Markup::kMaxTableCells)
+        .arg(shape.rows)
+        .arg(shape.cols);
 }
 
 QString TableForm::codeText() const

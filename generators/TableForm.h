@@ -18,6 +18,9 @@
 class Context;
 class SrcBox;
 
+// The message when a table is held to Markup::kMaxTableCells cells.
+QString TableCutNotice(const Markup::TableShape &shape);
+
 class TableForm : public QWidget
 {
     Q_OBJECT
@@ -52,7 +55,8 @@ public:
     int trackedSlot = -1;
 
     Markup::TableInputs inputs() const;
-    // Composes the code into Text1; returns it (CR LF breaks).
+    // Composes the code into Text1; returns it (CR LF breaks). A table
+    // held to the cell limit is told in a message (TableCutNotice).
     QString BuildTableCode();
     // The code box's text with CR LF breaks.
     QString codeText() const;

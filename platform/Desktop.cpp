@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <xcb/xcb.h>
+
 int Desktop::shellOpen(QWidget *, const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 42 : 2;
@@ -70,33 +72,82 @@ static QString literalPattern(const QString &text)
     return out;
 }
 
+// Blanks, then a dash, then a blank: how browsers join the page title and
+// their own name in a caption.
+static bool isBrowserSuffix(QStringView rest)
+{
+    qsizetype i = 0;
+    while (i < rest.size() && rest[i] == u' ')
+        ++i;
+    if (i == 0 || i >= rest.size())
+        return false;
+    const char16_t dash = rest[i].unicode();
+    if (dash != u'-' && dash != u'\u2013' && dash != u'\u2014')
+        return false;
+    return i + 1 < rest.size() && rest[i + 1] == u' ';
+}
+
+QString ChooseWindowByCaption(const QList<CaptionedWindow> &windows, const QString &title)
+{
+    if (title.isEmpty())
+        return QString();
+    QString best;
+    int bestRank = 0;   // 3 equal, 2 title + suffix, 1 bare prefix
+    for (const CaptionedWindow &w : windows) {
+        if (w.ours)
+            continue;
+        if (!w.caption.startsWith(title, Qt::CaseInsensitive))
+            continue;
+        const QStringView rest = QStringView(w.caption).mid(title.size());
+        const int rank = rest.isEmpty() ? 3 : isBrowserSuffix(rest) ? 2 : 1;
+        if (rank > bestRank) {
+            best = w.id;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+// Whether an X window was created by this process: every window made over
+// our X connection has an id in the connection's resource range. That takes
+// in the windows that Qt makes for itself ("Qt Selection Owner for ..."),
+// which carry no process id.
+static bool isOurXWindow(quint32 id)
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    return (id & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 bool Desktop::activateWindow(const QString &title)
 {
     if (title.isEmpty())
         return false;
     // xdotool narrows the windows to those whose name begins with the title
-    // (it compares without regard to case); the exact-then-prefix rule is
-    // ours. Windows are searched mapped or not, so a minimised one counts.
+    // (it compares without regard to case); which one to take is ours.
+    // Windows are searched mapped or not, so a minimised one counts.
     QString ids;
     if (!runXdotool({QStringLiteral("search"), QStringLiteral("--name"),
                      QLatin1Char('^') + literalPattern(title)}, &ids))
         return false;
-    QString exact, prefix;
+    QList<CaptionedWindow> windows;
     for (const QString &line : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString id = line.trimmed();
-        QString name;
-        if (!runXdotool({QStringLiteral("getwindowname"), id}, &name))
+        CaptionedWindow w;
+        w.id = line.trimmed();
+        if (!runXdotool({QStringLiteral("getwindowname"), w.id}, &w.caption))
             continue;
-        if (name.endsWith(QLatin1Char('\n')))
-            name.chop(1);
-        if (name.compare(title, Qt::CaseInsensitive) == 0) {
-            exact = id;
-            break;
-        }
-        if (prefix.isEmpty() && name.startsWith(title, Qt::CaseInsensitive))
-            prefix = id;
+        if (w.caption.endsWith(QLatin1Char('\n')))
+            w.caption.chop(1);
+        QString pid;
+        w.ours = isOurXWindow(w.id.toUInt())
+            || (runXdotool({QStringLiteral("getwindowpid"), w.id}, &pid)
+                && pid.trimmed().toLongLong() == QCoreApplication::applicationPid());
+        windows << w;
     }
-    const QString id = exact.isEmpty() ? prefix : exact;
+    const QString id = ChooseWindowByCaption(windows, title);
     if (id.isEmpty())
         return false;
     // Through the window manager first (it also restores a minimised

@@ -58,6 +58,17 @@ bool keyName(const QByteArray &trimmed, QByteArray *key)
     return true;
 }
 
+// True when the last character of a name is a byte that did not decode
+// (always 0x80 or above), which could pair with the byte written after it.
+bool endsInUndecodableByte(const QByteArray &name)
+{
+    if (name.isEmpty() || static_cast<unsigned char>(name.back()) < 0x80)
+        return false;
+    const QString text = Codec::decode(name);
+    const char16_t last = text.isEmpty() ? 0 : text.back().unicode();
+    return last >= 0xDC80 && last <= 0xDCFF;
+}
+
 QByteArray cutAtBreak(QByteArray b)
 {
     for (qsizetype i = 0; i < b.size(); ++i) {
@@ -178,7 +189,7 @@ bool Document::lookup(const QString &section, const QString &key, QString *value
     if (nul >= 0)
         v.truncate(nul);
     if (value)
-        *value = Codec::decode(cutBytes(v, bufferSize - 1));
+        *value = Codec::decode(bufferSize == WholeValue ? v : cutBytes(v, bufferSize - 1));
     return true;
 }
 
@@ -218,6 +229,8 @@ bool Document::setString(const QString &section, const QString &key, const QStri
             line.text = stored + '=' + v;
             return true;
         }
+        if (endsInUndecodableByte(k))
+            return false;
         Line &before = s.lastNonBlank < 0 ? s.header : s.lines[s.lastNonBlank];
         if (before.eol.isEmpty())
             before.eol = "\r\n";
@@ -229,6 +242,11 @@ bool Document::setString(const QString &section, const QString &key, const QStri
         return true;
     }
 
+    // A new header must read back as this very name.
+    QByteArray parsed;
+    if (endsInUndecodableByte(sec) || endsInUndecodableByte(k) || !headerName('[' + sec + ']', &parsed)
+        || parsed != sec)
+        return false;
     Line *last = nullptr;
     if (!m_sections.isEmpty()) {
         Section &ls = m_sections.last();

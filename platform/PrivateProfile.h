@@ -21,7 +21,7 @@
 // - A value that begins and ends with the same quote (' or ") of length 2 or
 //   more loses both quotes. The value ends at its first NUL byte.
 // - The value is cut to bufferSize - 1 bytes without leaving half of a
-//   double-byte character.
+//   double-byte character; bufferSize WholeValue reads it whole.
 // - Missing file, section or key: the default with its trailing blanks
 //   removed. A path that is not a regular file reads as missing.
 //
@@ -39,6 +39,10 @@
 //   * a key that is empty, holds "=", a line break or NUL, or begins with
 //     "[": refused (such a key would read back as another key or as a
 //     section header);
+//   * a new section or a new key whose last character is an undecodable
+//     byte (Codec's escape): refused. A lone lead byte there would pair with
+//     the "]" written after it, and the header would turn into an ordinary
+//     line, its keys falling to the section above.
 //   * a value is cut before its first CR, LF or NUL (a later read would see
 //     no more than that anyway, and the rest would become entries of its own).
 //   Names are trimmed before writing, as the reader trims them.
@@ -53,6 +57,8 @@
 namespace PrivateProfile {
 
 constexpr int DefaultBufferSize = 256;
+// As a buffer size: no limit, the whole value.
+constexpr int WholeValue = 0;
 
 // The parsed form of one file, edited in memory; bytes() gives the file back.
 class Document

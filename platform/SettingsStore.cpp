@@ -19,16 +19,39 @@ QString SettingsStore::defaultPath()
     return base + QStringLiteral("/Quillon/Quillon.conf");
 }
 
-// Lower-casing both names makes "TagFont" and "tagfont" one key. A section
-// named "General" would collide with QSettings' own root group; none is used.
+// We write names lower-cased, so "TagFont" and "tagfont" are one key. A
+// section named "General" would collide with QSettings' own root group; none
+// is used.
 static QString keyPath(const QString &section, const QString &key)
 {
     return section.toLower() + QLatin1Char('/') + key.toLower();
 }
 
+QString SettingsStore::entryPath(const QString &section, const QString &key) const
+{
+    const QString own = keyPath(section, key);
+    if (m_settings->contains(own))
+        return own;
+    // An entry written by hand ("[K7Qmain]", "AsistMode=2") in any case; QSettings
+    // itself matches names exactly.
+    const QStringList groups = m_settings->childGroups();
+    for (const QString &g : groups) {
+        if (g.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        m_settings->beginGroup(g);
+        const QStringList keys = m_settings->childKeys();
+        m_settings->endGroup();
+        for (const QString &k : keys) {
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                return g + QLatin1Char('/') + k;
+        }
+    }
+    return own;
+}
+
 QString SettingsStore::get(const QString &section, const QString &key, const QString &def) const
 {
-    const QVariant v = m_settings->value(keyPath(section, key));
+    const QVariant v = m_settings->value(entryPath(section, key));
     if (!v.isValid())
         return def;
     // A value holding a comma is returned by QSettings as a list.
@@ -39,7 +62,7 @@ QString SettingsStore::get(const QString &section, const QString &key, const QSt
 
 void SettingsStore::put(const QString &section, const QString &key, const QString &value)
 {
-    m_settings->setValue(keyPath(section, key), value);
+    m_settings->setValue(entryPath(section, key), value);
 }
 
 void SettingsStore::sync()

@@ -1,6 +1,8 @@
 #pragma once
 // The per-user settings store: QSettings in INI format. Sections and keys are
-// matched without regard to case (lower-cased on the way in and out).
+// matched without regard to case: new entries are written lower-cased, and an
+// entry already in the file in another case (written by hand) is read and
+// replaced where it stands.
 // A read never creates an entry; a missing key gives the caller's default.
 // A missing or read-only configuration folder never fails a read; writes
 // that cannot reach the disk are dropped.
@@ -25,5 +27,8 @@ public:
     QString filePath() const;
 
 private:
+    // The stored entry for section / key, whatever its case; the lower-cased
+    // path when there is none.
+    QString entryPath(const QString &section, const QString &key) const;
     std::unique_ptr<QSettings> m_settings;
 };

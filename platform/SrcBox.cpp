@@ -1,6 +1,7 @@
 #include "platform/SrcBox.h"
 
 #include "platform/Codec.h"
+#include "platform/PageText.h"
 
 #include <algorithm>
 
@@ -201,11 +202,6 @@ int typedChar(const QKeyEvent *e)
     if (u < 0x20 || u == 0x7F)
         return -1;
     return int(u);
-}
-
-bool isPopupTrigger(char32_t u)
-{
-    return u == U'<' || u == U'>' || u == U' ' || u == U'=';
 }
 
 // Document text [a, b), separators as U+2029. Short stretches (the typing
@@ -1001,16 +997,45 @@ void SrcBox::spanSelect(const QString &set)
     setTextCursor(c);
 }
 
-bool SrcBox::loadFile(const QString &path)
+SrcBox::LoadResult SrcBox::loadFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return LoadResult::Unreadable;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        return false;
-    setText(Codec::decode(bytes));
-    return true;
+        return LoadResult::Unreadable;
+    if (bytes.contains('\0'))
+        return LoadResult::NotText;
+    const PageText page = PageText::fromBytes(bytes);
+    const QString &text = page.text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // An escape (a byte that did not decode), not the second half of a pair.
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && text.at(i - 1).isHighSurrogate()))
+            return LoadResult::NotText;
+    }
+    replaceAll(page.text());
+    return LoadResult::Loaded;
+}
+
+void SrcBox::replaceAll(const QString &text)
+{
+    // The formats still to come belong to the text being replaced; undo
+    // must bring them back with it.
+    flushPendingFormats();
+    SrcBoxEditGuard edit(this);
+    QTextDocument *doc = document();
+    const QTextCharFormat fmt = currentCharFormat();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.insertText(normalizeBreaks(text), fmt);
+    c.endEditBlock();
+    QTextCursor home(doc);
+    home.setCharFormat(fmt);
+    setTextCursor(home);
+    m_editChanged = true;
 }
 
 QRect SrcBox::caretRectPx() const
@@ -1096,7 +1121,10 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
         return;
     }
     // Commit character by character, so that each takes the format that the
-    // key handler chose for it; the pop-up triggers go in untouched.
+    // key handler chose for it. The handler sees the pop-up triggers too
+    // (the typing rule colours a "<"), but isComposing() holds meanwhile, so
+    // no pop-up opens on text an input method committed.
+    m_committing = true;
     bool first = true;
     QString pending;
     auto flush = [&] {
@@ -1110,11 +1138,6 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
         QPlainTextEdit::inputMethodEvent(&part);
     };
     for (const char32_t u : commit.toUcs4()) {
-        if (isPopupTrigger(u)) {
-            pending += QString::fromUcs4(&u, 1);
-            continue;
-        }
-        flush();
         int k = int(u);
         onKeyPress(k, 0);
         if (k > 0) {
@@ -1123,7 +1146,7 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
             flush();
         }
     }
-    flush();
+    m_committing = false;
     QInputMethodEvent rest(e->preeditString(), e->attributes());
     if (first)
         rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());

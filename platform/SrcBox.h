@@ -17,8 +17,7 @@
 //   onKeyPress sees every typed character before it goes in (Enter 13,
 //   Backspace 8, Tab 9, Escape 27, printable characters; not Ctrl shortcuts).
 //   Text committed by an input method goes in as typed text; onKeyPress is
-//   called for its characters except the ASCII pop-up triggers "<", ">",
-//   " ", "=", which go in as they are.
+//   called for each of its characters, with isComposing() true meanwhile.
 // - The control's font name (setFontName) is the family of the text typed
 //   next and the family that fontName() reports; text that carries its own
 //   family keeps it. Changing it never re-lays out the page, because the
@@ -53,6 +52,7 @@ public:
 
     // --- text ---
     QString text() const;
+    // Replaces the content and clears the undo history (a page being opened).
     void setText(const QString &text);
     // Adds text at the end in the insertion format, outside the undo history
     // (a page loaded in slices); the caret stays where it is.
@@ -120,15 +120,22 @@ public:
     // not in set, stopping before the first that is.
     void spanSelect(const QString &set);
 
-    // Replaces the content with the file's bytes decoded by the codec.
-    // False (content unchanged) when the file cannot be read.
-    bool loadFile(const QString &path);
+    // Replaces the whole text as one undoable edit (one changed()); the
+    // caret goes to the start. Unlike setText, the history is kept.
+    void replaceAll(const QString &text);
+
+    // Replaces the content with the file's text, decoded as a page would
+    // be, as one undoable edit. Nothing changes when the file cannot be read
+    // or is not text (a NUL byte, or bytes its encoding cannot decode).
+    enum class LoadResult { Loaded, Unreadable, NotText };
+    LoadResult loadFile(const QString &path);
 
     // Embedded objects: only plain text comes in, so there are none.
     int objectCount() const { return 0; }
 
-    // True while an input method is composing (pop-ups should not open).
-    bool isComposing() const { return m_composing; }
+    // True while an input method is composing, and while its committed text
+    // goes in (pop-ups should not open).
+    bool isComposing() const { return m_composing || m_committing; }
 
     // Caret rectangle in pixels, client coordinates of the control.
     QRect caretRectPx() const;
@@ -223,4 +230,5 @@ private:
     int m_stepsAtBatch = 0;      // undo steps when the batch began
     QTimer *m_pendingTimer = nullptr;
     bool m_composing = false;
+    bool m_committing = false;
 };

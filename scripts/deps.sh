@@ -4,9 +4,10 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libgl-dev
-  libicu-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  libicu-dev libbenchmark-dev libxcb1-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk qt6-translations-l10n
   xvfb xauth xdotool x11-utils
+  desktop-file-utils appstream
   # the checked build and the fuzz targets (scripts/build-checked.sh)
   clang libclang-rt-14-dev
 )

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
+#include "shell/Recovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 
 Context::Context(const QString &folder, const QString &settingsFile)
     : programFolder(folder)
+    , recoveryFolder(Recovery::defaultFolder())
     , settings(std::make_unique<SettingsStore>(settingsFile))
     , dialogs(std::make_unique<Dialogs>())
     , desktop(std::make_unique<Desktop>())
@@ -22,21 +24,48 @@ Context::Context(const QString &folder, const QString &settingsFile)
 
 Context::~Context() = default;
 
+namespace {
+
+// folder + "/" + name, the name matched without regard to case: the program
+// folder's names were chosen for a file system that ignores case
+// ("\\title.htm" names Title.htm). Empty when there is no such entry.
+QString findIn(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString exact = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + e;
+    return QString();
+}
+
+} // namespace
+
 QString Context::file(const QString &name) const
 {
     QString n = name;
     while (n.startsWith(QLatin1Char('\\')) || n.startsWith(QLatin1Char('/')))
         n.remove(0, 1);
-    if (n.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+    if (n.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
         n.chop(4);
+        const QString folder = executableFolder.isEmpty() ? programFolder : executableFolder;
+        const QString found = findIn(folder, n);
+        return found.isEmpty() ? folder + QLatin1Char('/') + n : found;
+    }
     const QString exact = programFolder + QLatin1Char('/') + n;
-    if (n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) || QFileInfo::exists(exact))
+    if (n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')))
         return exact;
-    // The program folder's names were chosen for a file system that ignores
-    // case ("\\title.htm" names Title.htm): find the file in any case.
-    const QStringList entries = QDir(programFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const QString &e : entries)
-        if (e.compare(n, Qt::CaseInsensitive) == 0)
-            return programFolder + QLatin1Char('/') + e;
-    return exact;
+    QString found = findIn(programFolder, n);
+    if (found.isEmpty()) {
+        // Only files come from the shipped data: a folder such as the
+        // new-page folder is made where the user may write.
+        found = findIn(shippedFolder, n);
+        if (!found.isEmpty() && !QFileInfo(found).isFile())
+            found.clear();
+    }
+    return found.isEmpty() ? exact : found;
 }

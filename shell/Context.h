@@ -39,16 +39,24 @@ struct DisplayColorsRec
 class Context
 {
 public:
-    // programFolder: folder of the executable (tests: a temporary copy of data/).
+    // programFolder: the program folder, platform/ProgramFolders.h (tests: a
+    // temporary copy of data/).
     // settingsFile: the INI file of the settings store.
     Context(const QString &programFolder, const QString &settingsFile);
     ~Context();
 
     // Joins a name written with a leading backslash ("\\Tag1.dat") to the
-    // program folder.
+    // program folder. A program file ("\\Lexmend.exe") is looked up in the
+    // executables' folder instead; a file that the program folder lacks is
+    // taken from the shipped folder when that has it. Names match in any
+    // case; when nothing matches, the name is joined to the program folder.
     QString file(const QString &name) const;
 
     QString programFolder;
+    QString shippedFolder;      // read-only shipped data behind the program folder, or empty
+    QString executableFolder;   // where the other program is; empty: the program folder
+    // Where recovery copies of unsaved pages are kept.
+    QString recoveryFolder;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Desktop> desktop;

@@ -19,6 +19,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QSessionManager>
+#include <QTimer>
 
 void ClickLabel::mousePressEvent(QMouseEvent *e)
 {
@@ -53,6 +55,10 @@ K7Qmain::K7Qmain(Context &ctx)
     ctx.mainWindow = this;
     createControls();
     createMenus();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &K7Qmain::commitData);
+    m_recoveryTimer = new QTimer(this);
+    m_recoveryTimer->setSingleShot(true);
+    connect(m_recoveryTimer, &QTimer::timeout, this, &K7Qmain::writeRecovery);
     // Design size 9330 x 9000 twips; the load step restores the stored placement.
     resize(px(9330), py(9000));
 }
@@ -84,9 +90,9 @@ void K7Qmain::createControls()
     const double room = 900;
     Frame1->setGeometry(twipsRect(1320 - room, 5400, 7095 + room, 285));
 
-    Label2 = new QLabel(Frame1);
+    // The labels below are read by the text they show.
+    Label2 = new ShownTextLabel(Frame1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAccessibleName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setFont(uiFont);
     // Right-aligned and sizing itself: its right edge stays just left of image1.
@@ -94,7 +100,6 @@ void K7Qmain::createControls()
 
     image1 = new ClickLabel(QStringLiteral("C"), Frame1);
     image1->setObjectName(QStringLiteral("image1"));
-    image1->setAccessibleName(QStringLiteral("C"));
     image1->setToolTip(QStringLiteral("Get RGB Color"));
     image1->setAlignment(Qt::AlignCenter);
     image1->setFont(uiFont);
@@ -102,7 +107,6 @@ void K7Qmain::createControls()
 
     RTFlabel = new ClickLabel(QStringLiteral("Drop Htm File"), Frame1);
     RTFlabel->setObjectName(QStringLiteral("RTFlabel"));
-    RTFlabel->setAccessibleName(QStringLiteral("Drop Htm File"));
     RTFlabel->setFrameShape(QFrame::Box);
     RTFlabel->setAlignment(Qt::AlignCenter);
     QFont labelFont(QStringLiteral("MS UI Gothic"));
@@ -191,7 +195,7 @@ void K7Qmain::createMenus()
     connect(mnOpen, &QAction::triggered, this, &K7Qmain::mnOpenClick);
     connect(mnFnew, &QAction::triggered, this, &K7Qmain::mnFnewClick);
     connect(mnSave, &QAction::triggered, this, &K7Qmain::mnSaveClick);
-    connect(mnEnd, &QAction::triggered, this, &QWidget::close);
+    connect(mnEnd, &QAction::triggered, this, &QWidget::close);   // asks in closeEvent
 
     QMenu *mnuEdit = bar->addMenu(QStringLiteral("編集(&E)"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
@@ -397,30 +401,68 @@ bool K7Qmain::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
-void K7Qmain::Command4Click()
+bool K7Qmain::confirmClose()
 {
-    if (EditFrg == 0) {
-        close();
-        return;
-    }
+    if (EditFrg == 0)
+        return true;
     switch (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNoCancel)) {
     case Dialogs::Yes:
         mnSaveClick();
-        if (EditFrg == 0)
-            close();
-        break;
+        return EditFrg == 0;
     case Dialogs::No:
-        close();
-        break;
+        // The user gives the changes up: no recovery copy either.
+        discardRecovery();
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+void K7Qmain::Command4Click()
+{
+    if (!confirmClose())
+        return;
+    m_closeConfirmed = true;
+    close();
 }
 
 void K7Qmain::closeEvent(QCloseEvent *e)
 {
+    // The close box and "終了" of the File menu ask as the button does.
+    if (!m_closeConfirmed && !m_unloaded && !confirmClose()) {
+        e->ignore();
+        return;
+    }
+    m_closeConfirmed = true;
     Unload();
     e->accept();
+}
+
+bool K7Qmain::sessionEnding(bool mayAsk)
+{
+    if (m_unloaded || EditFrg == 0)
+        return true;
+    if (mayAsk) {
+        if (!confirmClose())
+            return false;
+        m_closeConfirmed = true;
+        return true;
+    }
+    // Nothing may be asked: the page stays as it is on disk, and the text
+    // waits in the recovery copy for the next start.
+    writeRecovery();
+    m_closeConfirmed = true;
+    return true;
+}
+
+void K7Qmain::commitData(QSessionManager &manager)
+{
+    const bool mayAsk = manager.allowsInteraction();
+    const bool ok = sessionEnding(mayAsk);
+    if (mayAsk)
+        manager.release();
+    if (!ok)
+        manager.cancel();
 }
 
 void K7Qmain::Unload()

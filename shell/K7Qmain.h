@@ -1,6 +1,7 @@
 #pragma once
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
 // bar, and the state of the open page.
+#include "platform/ShownTextLabel.h"
 #include <QAction>
 #include <optional>
 #include <QCheckBox>
@@ -14,16 +15,19 @@
 #include <array>
 #include <functional>
 
+#include "platform/PageText.h"
+
 class Context;
+class QSessionManager;
 class SrcBox;
 struct PreviewHost;
 
 // A label that reports clicks (RTFlabel, image1, Label1 of the preview).
-class ClickLabel : public QLabel
+class ClickLabel : public ShownTextLabel
 {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    using ShownTextLabel::ShownTextLabel;
     QString Tag;                       // the label's tag text
 signals:
     void clicked();
@@ -91,8 +95,23 @@ public:
     void HtmFileOpen(const QString &path);
     void setNrecent();
     void RrloadWab();
-    // Writes the control's text + CR LF to path (safe write); false on failure.
+    // Writes the control's text to path (safe write) as the open page's
+    // bytes: in its encoding, unedited stretches as they were read; false
+    // on failure.
     bool WritePageFile(const QString &path, SrcBox *box, QString *error = nullptr);
+    // The open page's path ("" when none) and its file as last read or saved.
+    QString pagePath() const { return m_pagePath; }
+    const PageText &page() const { return m_page; }
+
+    // Asks "変更を保存しますか。" (Yes / No / Cancel) when the text is
+    // modified; true when the window may close. Yes saves through Save As.
+    bool confirmClose();
+    // The desktop session ends. With mayAsk, asks as closing does and
+    // returns false when the user keeps the window open; without, saves
+    // nothing and keeps the unsaved text in a recovery copy.
+    bool sessionEnding(bool mayAsk);
+    // At a start without a page: offers the newest recovery copy, if any.
+    void offerRecoveryAtStart();
 
     // The assistance mode: index of the marked mnAsist entry (highest marked).
     int assistMode() const;
@@ -142,7 +161,24 @@ private:
     PreviewHost previewHost();
 
     void reportSaveFailure(const QString &path, const QString &reason);
-    QString loadPageFile(const QString &path, std::optional<QByteArray> &bytesRead);
+    QString loadPageFile(const QString &path, bool &readOk);
+    QByteArray pageBytes(const QString &text);
+    void commitData(QSessionManager &manager);
+    // Recovery copies of the unsaved text.
+    void scheduleRecovery();
+    void writeRecovery();
+    void discardRecovery();
+    void offerRecovery(const QString &page);
+
+    PageText m_page;
+    QString m_pagePath;
+    struct {
+        bool valid = false;
+        QString text;
+        QByteArray bytes;
+    } m_pageBytesCache;
+    bool m_closeConfirmed = false;
+    QTimer *m_recoveryTimer = nullptr;
 
 public:
     // Pages longer than this many bytes go into the editor in slices.

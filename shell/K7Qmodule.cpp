@@ -118,9 +118,9 @@ void Main(Context &ctx, const QString &commandLine)
     main->Load();
     main->show();
     main->startupAfterShow();                                      // 4, 5
-    if (start.isEmpty())                                           // 6
+    if (start.isEmpty() || !IsHtmlName(start)) {                   // 6, 7
+        main->offerRecoveryAtStart();
         return;
-    if (!IsHtmlName(start))                                        // 7
-        return;
+    }
     main->HtmFileOpen(start);                                      // 8
 }

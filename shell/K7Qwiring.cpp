@@ -89,7 +89,7 @@ void K7Qmain::mncoldspClick()
 void K7Qmain::writePreviewCopy(const QString &path)
 {
     m_lastPreviewWrite.attempted = true;
-    m_lastPreviewWrite.bytes = Codec::encode(srcBox->text() + QStringLiteral("\r\n"));
+    m_lastPreviewWrite.bytes = pageBytes(srcBox->text());
     m_lastPreviewWrite.ok = SafeWrite::writeFile(path, m_lastPreviewWrite.bytes, &m_lastPreviewWrite.error);
 }
 

@@ -9,13 +9,13 @@
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 #include "shell/PathText.h"
+#include "shell/Recovery.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <optional>
 
 namespace {
 
@@ -25,11 +25,6 @@ QString previewCopyPath(const QString &page)
 {
     const QFileInfo fi(page);
     return fi.absolutePath() + QStringLiteral("/vanttmp") + fi.fileName();
-}
-
-QString pageBytesText(SrcBox *box)
-{
-    return box->text() + QStringLiteral("\r\n");
 }
 
 // Where the slice of a large page that starts at from ends: after a line
@@ -58,53 +53,100 @@ qsizetype pageSliceEnd(const QByteArray &bytes, qsizetype from, qsizetype want)
     return n;
 }
 
+// Where a slice of decoded text ends: after a line break where there is
+// one in the second half, never inside a CR LF or a surrogate pair.
+qsizetype textSliceEnd(const QString &text, qsizetype from, qsizetype want)
+{
+    const qsizetype n = text.size();
+    if (n - from <= want)
+        return n;
+    const qsizetype last = from + want - 1;
+    for (qsizetype i = last; i >= from + want / 2; --i)
+        if (text.at(i) == u'\n')
+            return i + 1;
+    qsizetype end = last + 1;
+    while (end < n && (text.at(end).isLowSurrogate() || (text.at(end) == u'\n' && text.at(end - 1) == u'\r')))
+        ++end;
+    return end;
+}
+
 } // namespace
 
 // A large page is decoded and put into the editor in slices, and the window
 // repaints in between; input waits in the queue until the page is in.
-// Returns the page text as the editor's text() will give it; bytes gets
-// the file as read, unless it could not be read.
-QString K7Qmain::loadPageFile(const QString &path, std::optional<QByteArray> &bytesRead)
+// Sets m_page to the file as read (an empty page when it cannot be read)
+// and returns its text as the editor's text() will give it.
+QString K7Qmain::loadPageFile(const QString &path, bool &readOk)
 {
-    bytesRead.reset();
+    readOk = false;
+    QByteArray bytes;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    bytesRead = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        bytesRead.reset();
-    f.close();
-    const QByteArray bytes = bytesRead.value_or(QByteArray());
+    if (f.open(QIODevice::ReadOnly)) {
+        bytes = f.readAll();
+        readOk = f.error() == QFileDevice::NoError;
+        f.close();
+    }
+    if (!readOk)
+        bytes.clear();
+    const PageText::Detected how = PageText::detect(bytes);
     const qsizetype slice = std::max(2, pageSliceBytes);
-    if (bytes.size() <= slice) {
-        const QString text = Codec::decode(bytes);
+    const qsizetype bodyStart = std::min<qsizetype>(how.bomLength, bytes.size());
+    if (bytes.size() - bodyStart <= slice) {
+        const QString text = how.encoding.decode(bytes.constData() + bodyStart, bytes.size() - bodyStart);
         srcBox->setText(text);
-        return SrcBox::textAsStored(text);
+        m_page = PageText(bytes, how, SrcBox::textAsStored(text));
+        m_pageBytesCache.valid = false;
+        return m_page.text();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     srcBox->setReadOnly(true);
     QString stored;
     stored.reserve(bytes.size());
-    for (qsizetype at = 0; at < bytes.size();) {
-        const qsizetype next = pageSliceEnd(bytes, at, slice);
-        const QString text = Codec::decode(QByteArray::fromRawData(bytes.constData() + at, next - at));
-        if (at == 0)
+    bool first = true;
+    auto put = [&](const QString &text) {
+        if (first)
             srcBox->setText(text);
         else
             srcBox->appendText(text);
+        first = false;
         stored += SrcBox::textAsStored(text);
-        at = next;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    if (how.encoding.decodesInSlices()) {
+        for (qsizetype at = bodyStart; at < bytes.size();) {
+            const qsizetype next = pageSliceEnd(bytes, at, slice);
+            put(how.encoding.decode(bytes.constData() + at, next - at));
+            at = next;
+        }
+    } else {
+        // Encodings whose bytes cannot be cut safely are decoded whole and
+        // go in by slices of text.
+        const QString text = how.encoding.decode(bytes.constData() + bodyStart, bytes.size() - bodyStart);
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype next = textSliceEnd(text, at, slice);
+            put(text.mid(at, next - at));
+            at = next;
+        }
     }
     srcBox->setReadOnly(false);
     srcBox->setSelStart(0);
     QApplication::restoreOverrideCursor();
+    m_page = PageText(bytes, how, stored);
+    m_pageBytesCache.valid = false;
     return stored;
+}
+
+QByteArray K7Qmain::pageBytes(const QString &text)
+{
+    if (m_pageBytesCache.text.size() == text.size() && m_pageBytesCache.text == text && m_pageBytesCache.valid)
+        return m_pageBytesCache.bytes;
+    m_pageBytesCache = {true, text, m_page.bytesFor(text)};
+    return m_pageBytesCache.bytes;
 }
 
 bool K7Qmain::WritePageFile(const QString &path, SrcBox *box, QString *error)
 {
-    return SafeWrite::writeFile(path, Codec::encode(pageBytesText(box)), error);
+    return SafeWrite::writeFile(path, pageBytes(box->text()), error);
 }
 
 void K7Qmain::HtmFileOpen(const QString &path)
@@ -119,6 +161,8 @@ void K7Qmain::HtmFileOpen(const QString &path)
     }
     if (path.isEmpty() || !QFileInfo(path).isFile())                         // 3
         return;
+    // The edit was given up (or there was none): its recovery copy goes.
+    discardRecovery();
     const QString page = QFileInfo(path).absoluteFilePath();
     if (!RTFlabel->Tag.isEmpty() && QFileInfo(RTFlabel->Tag).isFile())       // 4
         QFile::remove(RTFlabel->Tag);
@@ -128,20 +172,22 @@ void K7Qmain::HtmFileOpen(const QString &path)
     srcBox->setSelLength(1);
     srcBox->setSelFontName(m_ctx.DisplayColors.strfont);
     srcBox->setSelColor(m_ctx.DisplayColors.str);
-    std::optional<QByteArray> bytes;
-    Srcboxstr = loadPageFile(page, bytes);                                   // 7, 8
+    bool readOk = false;
+    Srcboxstr = loadPageFile(page, readOk);                                  // 7, 8
     EditFrg = 0;
     m_dialogDir = page;                                                      // 9
     const QString preview = previewCopyPath(page);                           // 10
     // The bytes just read are the page: no second read of a large file.
-    if (bytes)
-        SafeWrite::writeFile(preview, *bytes);
+    if (readOk)
+        SafeWrite::writeFile(preview, m_page.bytes());
     else
         SafeWrite::copyFile(page, preview);
     QCoreApplication::processEvents();
-    RTFlabel->setText(QFileInfo(page).fileName());                           // 11
-    RTFlabel->setToolTip(page);
+    m_pagePath = page;                                                       // 11
+    RTFlabel->setText(QFileInfo(page).fileName());
+    RTFlabel->setToolTip(page + QStringLiteral("\n文字コード: ") + m_page.encodingLabel());
     RTFlabel->Tag = preview;
+    setWindowTitle(QStringLiteral("Quillon Pad - %1 (%2)").arg(QFileInfo(page).fileName(), m_page.encodingLabel()));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     RecentFiles[0] = page;                                                   // 12
@@ -150,6 +196,7 @@ void K7Qmain::HtmFileOpen(const QString &path)
     Label2->setText(QString::number(QFileInfo(preview).size()) + QStringLiteral("Byte")); // 14
     if (QFileInfo(preview).exists() && QFileInfo(preview).size() < 6000)     // 15
         mncoldspClick();
+    offerRecovery(page);
 }
 
 void K7Qmain::setNrecent()
@@ -202,6 +249,7 @@ void K7Qmain::mnSaveClick()
         return;
     }
     EditFrg = 0;                                                             // 6
+    discardRecovery();
     HtmFileOpen(chosen);                                                     // 7
     Srcboxstr = srcBox->text();                                              // 8
 }
@@ -211,35 +259,45 @@ void K7Qmain::Command2Click()
     if (m_ctx.dialogs->msgBox(this, QStringLiteral("ファイルを上書き保存します。"), Dialogs::YesNo) != Dialogs::Yes) // 1
         return;
     const QString preview = RTFlabel->Tag;                                   // 2
+    if (preview.isEmpty() || preview == QLatin1String("open") || preview == QLatin1String("new"))
+        return;                                                              // no page to save
+    const QString savedText = srcBox->text();
+    // The page gets exactly the bytes the preview copy gets.
+    const QByteArray bytes = pageBytes(savedText);
     m_saving = true;
     m_lastPreviewWrite = {};
-    const QString savedText = srcBox->text();
     RrloadWab();                                                             // 3
     m_saving = false;
-    if (preview.isEmpty() || !QFileInfo(preview).isFile() || preview == QLatin1String("open")
-        || preview == QLatin1String("new"))                                  // 4
-        return;
     const QString folder = QFileInfo(preview).absolutePath();               // 5
     const QString page = folder + QLatin1Char('/') + RTFlabel->text();
     const QString backup = folder + QStringLiteral("/BkVANT") + RTFlabel->text();
-    // Go on only with a preview copy that was written completely: the page is
-    // replaced by exactly those bytes.
-    if (!m_lastPreviewWrite.attempted || !m_lastPreviewWrite.ok) {
-        reportSaveFailure(page, m_lastPreviewWrite.attempted ? m_lastPreviewWrite.error
-                                                             : QStringLiteral("プレビュー用のコピーを書けませんでした。"));
+    // A copy that could not be written tells of a page that cannot be
+    // either: stop before the backup is touched. One that someone removed
+    // is written anew, and the page is saved from the editor's text all the
+    // same.
+    if (m_lastPreviewWrite.attempted && !m_lastPreviewWrite.ok) {           // 4
+        reportSaveFailure(page, m_lastPreviewWrite.error);
         return;
     }
+    if (!m_lastPreviewWrite.attempted && !QFileInfo::exists(preview))
+        SafeWrite::writeFile(preview, bytes);
     QString error;
     if (QFileInfo::exists(page) && !SafeWrite::copyFile(page, backup, &error)) { // 6
         reportSaveFailure(backup, error);
         return;
     }
-    if (!SafeWrite::writeFile(page, m_lastPreviewWrite.bytes, &error)) {
+    if (!SafeWrite::writeFile(page, bytes, &error)) {
         reportSaveFailure(page, error);
         return;
     }
+    m_page = m_page.saved(savedText, bytes);
+    m_pageBytesCache.valid = false;
+    Srcboxstr = savedText;
+    discardRecovery();
     // Text typed while the preview refreshed is not on disk yet.
     EditFrg = srcBox->text() == savedText ? 0 : -1;                         // 7
+    if (EditFrg != 0)
+        scheduleRecovery();
 }
 
 void K7Qmain::mnFnewClick()
@@ -251,9 +309,13 @@ void K7Qmain::mnFnewClick()
     const QString folder = m_ctx.file(QStringLiteral("\\HtmNew"));           // 2
     QDir().mkpath(folder);
     const QString path = FreeFileName(folder, QStringLiteral("NewHtm.Htm")); // 3
-    QString text = ReadTextFile(m_ctx.file(QStringLiteral("\\Template.dat"))); // 4
+    // 4: the template's own bytes, so that its codes stay as they are.
+    QByteArray text;
+    QFile tmpl(m_ctx.file(QStringLiteral("\\Template.dat")));
+    if (tmpl.open(QIODevice::ReadOnly))
+        text = tmpl.readAll();
     if (text.isEmpty())
-        text = NewHtmlText->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        text = Codec::encode(NewHtmlText->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     QString error;
     if (path.isEmpty()) {
         if (RTFlabel->Tag == QLatin1String("new"))
@@ -261,7 +323,7 @@ void K7Qmain::mnFnewClick()
         reportSaveFailure(folder, QStringLiteral("フォルダを作成できません。"));
         return;
     }
-    if (!SafeWrite::writeFile(path, Codec::encode(text + QStringLiteral("\r\n")), &error)) { // 5
+    if (!SafeWrite::writeFile(path, text + "\r\n", &error)) { // 5
         if (RTFlabel->Tag == QLatin1String("new"))
             RTFlabel->Tag.clear();
         reportSaveFailure(path, error);
@@ -295,6 +357,60 @@ void K7Qmain::SrcBoxChange()
         return;
     }
     EditFrg = -1;                                                            // 4
+    scheduleRecovery();
     // 5: the control holds plain text only; there are no embedded objects.
     srcValdt();                                                              // 6
+}
+
+void K7Qmain::scheduleRecovery()
+{
+    // A few seconds after the last edit; a large page waits longer, as
+    // reading its whole text holds the window up.
+    m_recoveryTimer->start(3000 + std::min(60000, srcBox->length() / 1000));
+}
+
+void K7Qmain::writeRecovery()
+{
+    m_recoveryTimer->stop();
+    if (EditFrg == 0 || m_pagePath.isEmpty() || RTFlabel->Tag.isEmpty())
+        return;
+    Recovery::write(m_ctx.recoveryFolder, m_pagePath, srcBox->text());
+}
+
+void K7Qmain::discardRecovery()
+{
+    m_recoveryTimer->stop();
+    if (!m_pagePath.isEmpty())
+        Recovery::remove(m_ctx.recoveryFolder, m_pagePath);
+}
+
+void K7Qmain::offerRecovery(const QString &page)
+{
+    const auto entry = Recovery::find(m_ctx.recoveryFolder, page);
+    if (!entry)
+        return;
+    if (entry->text == srcBox->text()) {
+        Recovery::remove(m_ctx.recoveryFolder, page);
+        return;
+    }
+    if (m_ctx.dialogs->msgBox(this, QStringLiteral("前回保存されなかった変更があります。復元しますか。"),
+                              Dialogs::YesNo, kTitle) != Dialogs::Yes) {
+        Recovery::remove(m_ctx.recoveryFolder, page);
+        return;
+    }
+    // An ordinary edit: undo brings the page as it is on disk back.
+    srcBox->replaceAll(entry->text);
+}
+
+void K7Qmain::offerRecoveryAtStart()
+{
+    const auto entry = Recovery::newest(m_ctx.recoveryFolder);
+    if (!entry)
+        return;
+    if (!QFileInfo(entry->pagePath).isFile()) {
+        // The page itself is gone: its text opens nowhere, so it stays
+        // where it is rather than being lost.
+        return;
+    }
+    HtmFileOpen(entry->pagePath);
 }

@@ -60,10 +60,11 @@ QString CompactPath(const QString &path, int limit)
 }
 
 // Relative path between two files, as PathRelativePathTo builds it: the
-// common folders are compared without regard to case on whole components;
-// then one ".." per remaining folder of fromPath (or "." when none) and the
-// rest of toPath in its own case. Every absolute path shares "/", so there is
-// always an answer; empty input gives empty text.
+// common folders, compared on whole components; then one ".." per remaining
+// folder of fromPath (or "." when none) and the rest of toPath. Folder names
+// compare exactly: here "Web" and "WEB" are two folders, and a link through
+// the wrong one would name a file that does not exist. Every absolute path
+// shares "/", so there is always an answer; empty input gives empty text.
 QString RelativePath(const QString &fromPath, const QString &toPath)
 {
     if (fromPath.isEmpty() || toPath.isEmpty())
@@ -78,7 +79,7 @@ QString RelativePath(const QString &fromPath, const QString &toPath)
 
     qsizetype common = 0;
     while (common < from.size() && common < toFolders
-           && from[common].compare(to[common], Qt::CaseInsensitive) == 0)
+           && from[common] == to[common])
         ++common;
 
     QString result;

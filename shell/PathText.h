@@ -6,5 +6,6 @@
 QString CompactPath(const QString &path, int limit);
 
 // Path of toPath relative to the folder of fromPath, with "/" separators,
-// beginning with "./" or "../". Both are taken as files.
+// beginning with "./" or "../". Both are taken as files; folder names
+// compare exactly (letter case counts).
 QString RelativePath(const QString &fromPath, const QString &toPath);

@@ -1,30 +1,46 @@
 #include "shell/QuillonApp.h"
 
+#include "assist/DictFiles.h"
+#include "platform/AppSetup.h"
+#include "platform/ProgramFolders.h"
 #include "platform/SettingsStore.h"
 #include "shell/Context.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
 #include <QApplication>
-#include <QFont>
+#include <QDir>
+#include <QIcon>
 #include <QStringList>
+
+QString startCommandLine(const QStringList &arguments, const QString &workingFolder)
+{
+    const QString commandLine = arguments.join(QLatin1Char(' '));
+    QString page = commandLine;
+    page.remove(QLatin1Char('"'));
+    if (IsHtmlName(page) && QDir::isRelativePath(page))
+        return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(page));
+    return commandLine;
+}
 
 int runQuillon(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
-    // Without Courier New, tags would take a Latin-only monospace, and a "<"
-    // or ">" next to Japanese text would be drawn from the Japanese fallback
-    // font (looking like "く"). A monospace that also has Japanese keeps a
-    // whole tag in one font.
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("IPAGothic"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillon.Quillon"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.quillon.Quillon")));
+    loadQtJapanese();
+    substituteWindowsFonts();
     // The main window's closing step ends the program; closing any other
     // window never does.
     QApplication::setQuitOnLastWindowClosed(false);
-    Context ctx(QCoreApplication::applicationDirPath(), SettingsStore::defaultPath());
+    const ProgramFolders folders = locateProgramFolders(QCoreApplication::applicationDirPath(), DictFiles::allFileNames());
+    Context ctx(folders.program, SettingsStore::defaultPath());
+    ctx.shippedFolder = folders.shipped;
+    ctx.executableFolder = folders.executables;
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    Main(ctx, args.join(QLatin1Char(' ')));
+    Main(ctx, startCommandLine(args, QDir::currentPath()));
     const int rc = app.exec();
     delete ctx.mainWindow.data();
     return rc;

@@ -27,6 +27,7 @@ TestEnv::TestEnv()
     QDir().mkpath(config + QStringLiteral("/Quillon"));
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     configFile = config + QStringLiteral("/Quillon/Quillon.conf");
+    qputenv("XDG_STATE_HOME", (root.path() + QStringLiteral("/state")).toLocal8Bit());
     ctx = makeContext();
 }
 

@@ -35,7 +35,8 @@ private slots:
     void removeFromNameList_data();
     void removeFromNameList();
     void shortenedListKeepsHigherKeys();
-    void longNameListWrittenBackCut();
+    void longNameListWrittenBackWhole_data();
+    void longNameListWrittenBackWhole();
     void refusedSectionWritesNothing();
     void saveTagList_data();
     void saveTagList();
@@ -150,8 +151,8 @@ void TestDictFiles::sectionList_data()
                                          << QStringList{"x"};
     QTest::newRow("Japanese section name") << QByteArray("[\x95\\]\r\nmem=1\r\n1=\x88\x9f\r\n") << u"表"_qs
                                            << QStringList{u"亜"_qs} << QStringList{u"亜"_qs};
-    QTest::newRow("value over 255 bytes cut") << "[A]\r\nmem=1\r\n1=" + QByteArray(300, 'v') + "\r\n" << "A"
-                                              << QStringList{QString(255, u'v')} << QStringList{QString(255, u'v')};
+    QTest::newRow("value of 300 bytes read whole") << "[A]\r\nmem=1\r\n1=" + QByteArray(300, 'v') + "\r\n" << "A"
+                                                   << QStringList{QString(300, u'v')} << QStringList{QString(300, u'v')};
     QTest::newRow("empty value is an empty entry") << B("[A]\r\nmem=1\r\n1=\r\n") << "A" << QStringList{""}
                                                    << QStringList{""};
 }
@@ -183,8 +184,8 @@ void TestDictFiles::iniGetString_data()
     QTest::newRow("missing key") << f << "ALIGN" << "1" << "no ent" << "";
     QTest::newRow("missing section") << f << "X" << "mem" << "no ent" << "";
     QTest::newRow("missing name list") << B("[A]\r\nmem=1\r\n") << "main" << "propsstr" << "no ent" << "";
-    QTest::newRow("name list of 300 bytes") << "[main]\r\npropsstr=" + QByteArray(300, 'n') + "\r\n" << "MAIN"
-                                            << "PropsStr" << QString(255, u'n') << QString(255, u'n');
+    QTest::newRow("name list of 600 bytes read whole") << "[main]\r\npropsstr=" + QByteArray(600, 'n') + "\r\n"
+                                                       << "MAIN" << "PropsStr" << QString(600, u'n') << QString(600, u'n');
 }
 
 void TestDictFiles::iniGetString()
@@ -296,16 +297,49 @@ void TestDictFiles::shortenedListKeepsHigherKeys()
     QCOMPARE(DictFiles::readSectionList(QStringLiteral("p"), f, Reader::Lexmend), five.mid(0, 3));
 }
 
-void TestDictFiles::longNameListWrittenBackCut()
+// ".N000.N001..." up to at least the given number of bytes.
+static QByteArray longNameList(int bytes)
 {
+    QByteArray names;
+    for (int i = 0; names.size() < bytes; ++i)
+        names += ".N" + QByteArray::number(i).rightJustified(3, '0');
+    return names;
+}
+
+// A stored name list longer than 255 bytes goes back whole with the next
+// save, whatever section is saved.
+void TestDictFiles::longNameListWrittenBackWhole_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QByteArray>("written");
+    const QByteArray names = longNameList(600);
+    QTest::newRow("600 bytes, section listed after byte 255: byte for byte")
+        << names << "N100" << names;
+    QTest::newRow("600 bytes, section listed in another case: byte for byte") << names << "n119" << names;
+    QTest::newRow("600 bytes, new section appended") << names << "NEW" << names + ".NEW";
+    QTest::newRow("double-byte character across byte 255")
+        << QByteArray(254, 'n') + "\x82\xa0" + QByteArray(43, 'm') << "NEW"
+        << QByteArray(254, 'n') + "\x82\xa0" + QByteArray(43, 'm') + ".NEW";
+}
+
+void TestDictFiles::longNameListWrittenBackWhole()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, section);
+    QFETCH(QByteArray, written);
     const QString f = file(QStringLiteral("PrpValue7.dat"));
-    // 299 bytes with a double-byte character straddling byte 255.
-    const QByteArray stored = QByteArray(254, 'n') + "\x82\xa0" + QByteArray(43, 'm');
-    writeBytes(f, "[main]\r\npropsstr=" + stored + "\r\n");
+    const QByteArray entry(300, 'e');   // an entry longer than 255 bytes too
+    const QByteArray header = "[" + Codec::encode(section) + "]\r\n";
+    writeBytes(f, "[main]\r\npropsstr=" + stored + "\r\n" + header + "mem=1\r\n1=" + entry + "\r\n");
     QString names = DictFiles::readNameList(f, Reader::Lexmend);
-    QCOMPARE(names, QString(254, u'n'));
-    QVERIFY(DictFiles::saveSectionList(f, names, QStringLiteral("NEW"), {QStringLiteral("x")}));
-    QCOMPARE(readBytes(f), "[main]\r\npropsstr=" + QByteArray(254, 'n') + ".NEW\r\n[NEW]\r\nmem=1\r\n1=x\r\n");
+    QCOMPARE(Codec::encode(names), stored);
+    QCOMPARE(DictFiles::readNameList(f, Reader::Quillon), names);
+    QStringList entries = DictFiles::readSectionList(section, f, Reader::Lexmend);
+    QCOMPARE(entries, QStringList{Codec::decode(entry)});
+    entries << QStringLiteral("x");
+    QVERIFY(DictFiles::saveSectionList(f, names, section, entries));
+    QCOMPARE(readBytes(f), "[main]\r\npropsstr=" + written + "\r\n" + header + "mem=2\r\n1=" + entry + "\r\n2=x\r\n");
 }
 
 void TestDictFiles::refusedSectionWritesNothing()
@@ -498,11 +532,9 @@ void TestDictFiles::shippedDictionaries()
         listed.sort();
         present.sort();
         QCOMPARE(listed, present);
-        if (which == 2) {
-            // Quillon sees no more than 255 bytes of it.
-            QVERIFY(Codec::encodedLength(names) <= 255);
-            QCOMPARE(DictFiles::readNameList(f, Reader::Quillon), names);
-        }
+        // Both programs read the whole list, however long.
+        QCOMPARE(DictFiles::readNameList(f, Reader::Quillon), names);
+        QCOMPARE(DictFiles::readNameList(f, Reader::Lexmend), names);
         for (const QString &sec : sections) {
             const int count = DictFiles::readSectionCount(sec, f, Reader::Quillon);
             QVERIFY2(count > 0, qPrintable(sec));

@@ -47,6 +47,8 @@ private slots:
     void tableVariants_data();
     void tableVariants();
     void tableHugeCountsStayBounded();
+    void tableShape_data();
+    void tableShape();
 
     void frameInitialInputs();
     void frameVariants_data();
@@ -277,6 +279,43 @@ void TstGenerators::tableHugeCountsStayBounded()
     QVERIFY(code.endsWith(QStringLiteral("</TR>\r\n</TABLE>\r\n")));
 }
 
+void TstGenerators::tableShape_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("cols");
+    QTest::addColumn<int>("outRows");
+    QTest::addColumn<int>("outCols");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("2 x 2") << "2" << "2" << 2 << 2 << false;
+    QTest::newRow("fractions: whole parts") << "2.5" << "3.9" << 2 << 3 << false;
+    QTest::newRow("exactly 100000 cells") << "1000" << "100" << 1000 << 100 << false;
+    QTest::newRow("one row too many") << "1001" << "100" << 1000 << 100 << true;
+    QTest::newRow("too many columns") << "1" << "100001" << 1 << 100000 << true;
+    QTest::newRow("1E12 rows of 99999") << "1E12" << "99999" << 1 << 99999 << true;
+    QTest::newRow("no rows: no cells, nothing cut") << "0" << "1E9" << 0 << 100000 << false;
+    QTest::newRow("no columns: nothing cut") << "1E9" << "abc" << 100000 << 0 << false;
+}
+
+void TstGenerators::tableShape()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, cols);
+    QFETCH(int, outRows);
+    QFETCH(int, outCols);
+    QFETCH(bool, cut);
+    TableInputs t;
+    t.rows = rows;
+    t.cols = cols;
+    t.filler = false;
+    const TableShape shape = TableShapeOf(t);
+    QCOMPARE(shape.rows, outRows);
+    QCOMPARE(shape.cols, outCols);
+    QCOMPARE(shape.cut, cut);
+    const QString code = BuildTableCode(t);
+    QCOMPARE(code.count(QStringLiteral("<TR>")), qsizetype(outRows));
+    QCOMPARE(code.count(QStringLiteral("\t<TD>")), qsizetype(outRows) * outCols);
+}
+
 void TstGenerators::frameInitialInputs()
 {
     QCOMPARE(BuildFrameCode(FrameInputs{}), expected(QStringLiteral("frame_initial.txt")));
@@ -422,6 +461,15 @@ void TstGenerators::tateCells_data()
     QTest::newRow("align center, blank and punctuation each a line")
         << t
         << "<TABLE CELLSPACING=10 CELLPADDING=0 ALIGN=center>\r\n<TR ALIGN=RIGHT><TD ALIGN=\"RIGHT\"VALIGN=\"TOP\">a<br> <br>b<br>`<br>ﾟ<br></TD>\r\n</TR>\r\n</TABLE>\r\n";
+    const QString cell = QStringLiteral("<TABLE CELLSPACING=10 CELLPADDING=0>\r\n<TR ALIGN=RIGHT><TD ALIGN=\"RIGHT\"VALIGN=\"TOP\">%1</TD>\r\n</TR>\r\n</TABLE>\r\n");
+    t = {};
+    t.text = u"𠮷野😀"_qs;
+    QTest::newRow("characters outside the BMP stay whole") << t << cell.arg(u"𠮷<br>野<br>😀<br>"_qs);
+    t.text = QString(QChar(0xDC98)) + QChar(0xDC80) + u"あ"_qs;
+    QTest::newRow("undecodable bytes: one character each")
+        << t << cell.arg(QString(QChar(0xDC98)) + u"<br>"_qs + QChar(0xDC80) + u"<br>あ<br>"_qs);
+    t.text = u"😀😀"_qs;
+    QTest::newRow("two emoji in a row") << t << cell.arg(u"😀<br>😀<br>"_qs);
     t = {};
     t.text = QStringLiteral("\r\n");
     QTest::newRow("one break: two empty cells")
@@ -445,6 +493,9 @@ void TstGenerators::tateSizeNotice_data()
     QTest::newRow("255 + CR LF = 257: notice") << QString(255, QLatin1Char('a')) + QStringLiteral("\r\n") << true;
     QTest::newRow("254 + CR LF = 256: no notice") << QString(254, QLatin1Char('a')) + QStringLiteral("\r\n") << false;
     QTest::newRow("empty") << QString() << false;
+    QTest::newRow("256 characters outside the BMP: no notice") << u"𠮷"_qs.repeated(256) << false;
+    QTest::newRow("257 characters outside the BMP: notice") << u"𠮷"_qs.repeated(257) << true;
+    QTest::newRow("256 undecodable bytes: no notice") << QString(256, QChar(0xDC98)) << false;
 }
 
 void TstGenerators::tateSizeNotice()

@@ -2,14 +2,17 @@
 // the message boxes, the file dialogs' answers, the colour dialog's colour.
 #include "testsupport.h"
 
+#include "platform/AppSetup.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -39,6 +42,52 @@ class TestDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // As in both programs: Qt's own texts of the dialogs in Japanese.
+    void initTestCase() { QVERIFY2(loadQtJapanese(), "scripts/deps.sh installs qt6-translations-l10n"); }
+
+    void japaneseStandardDialogs_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("texts");   // buttons and labels, without their access keys
+        QTest::newRow("save question") << "YesNoCancel" << QStringList{"はい", "いいえ", "キャンセル"};
+        QTest::newRow("Yes/No question") << "YesNo" << QStringList{"はい", "いいえ"};
+        QTest::newRow("open dialog") << "open" << QStringList{"開く", "キャンセル", "ファイル名:", "ファイルの種類:"};
+        QTest::newRow("save dialog") << "save" << QStringList{"保存", "キャンセル", "ファイル名:"};
+        QTest::newRow("colour dialog") << "colour" << QStringList{"OK", "キャンセル", "基本カラー", "カスタムカラー"};
+    }
+    void japaneseStandardDialogs()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, texts);
+        QStringList shown, buttons;
+        whenModal([&](QWidget *w) {
+            static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)|&"));
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                if (b->isVisible())
+                    buttons << b->text().remove(accessKey);
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (l->isVisible())
+                    shown << l->text().remove(accessKey);
+            shown << buttons;
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        Dialogs d;
+        if (dialog == QLatin1String("YesNoCancel"))
+            d.msgBox(nullptr, QStringLiteral("変更を保存しますか。"), Dialogs::YesNoCancel);
+        else if (dialog == QLatin1String("YesNo"))
+            d.msgBox(nullptr, QStringLiteral("q"), Dialogs::YesNo);
+        else if (dialog == QLatin1String("open"))
+            d.openFile(nullptr, QStringLiteral("Htm|*.Htm;*.Html"), QDir::tempPath());
+        else if (dialog == QLatin1String("save"))
+            d.saveFile(nullptr, QDir::tempPath(), QStringLiteral("a.htm"));
+        else
+            d.chooseColor(nullptr, 0);
+        for (const QString &t : texts)
+            QVERIFY2(shown.contains(t), qPrintable(shown.join(QLatin1Char('|'))));
+        if (dialog.startsWith(QLatin1String("Yes")))
+            QCOMPARE(buttons.size(), texts.size());
+    }
+
     void messageBoxKeys_data()
     {
         QTest::addColumn<int>("buttons");

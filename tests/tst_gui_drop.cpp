@@ -166,6 +166,9 @@ private slots:
         QTest::newRow("two folders up and down again")
             << "a/b/page.htm" << "[]" << QStringList{"x/c.gif"} << 0
             << "<IMG SRC=\"../../x/c.gif\" ALT=\"c.gif\">";
+        QTest::newRow("folder differing in case only: another folder")
+            << "Web/a.htm" << "[]" << QStringList{"WEB/Img/B.gif"} << 0
+            << "<IMG SRC=\"../WEB/Img/B.gif\" ALT=\"B.gif\">";
         QTest::newRow("Japanese names, after a line break")
             << "index.htm" << "<P>\r\n[]" << QStringList{"画像/写真.png"} << 0
             << "<P>\r\n<IMG SRC=\"./画像/写真.png\" ALT=\"写真.png\">";
@@ -225,7 +228,7 @@ private slots:
         QCOMPARE(dropFiles({site(QStringLiteral("about.htm"))}), Qt::CopyAction);
         QCOMPARE(env->ctx->dialogs->asked(), QStringList{"CreateLink ?"});
         QCOMPARE(w->srcBox->text(), QStringLiteral("<P>概要</P>\r\n"));
-        QCOMPARE(w->RTFlabel->toolTip(), QFileInfo(site(QStringLiteral("about.htm"))).absoluteFilePath());
+        QCOMPARE(w->pagePath(), QFileInfo(site(QStringLiteral("about.htm"))).absoluteFilePath());
         QCOMPARE(QFileInfo(w->RTFlabel->Tag).fileName(), QStringLiteral("vanttmpabout.htm"));
     }
 
@@ -273,7 +276,7 @@ private slots:
     }
 
     // A text drop names a file that replaces the editor's content; the page
-    // stays the open page.
+    // stays the open page, and one undo brings its text back.
     void textDropLoadsTheFile()
     {
         const QString src = env->path(QStringLiteral("notes.txt"));
@@ -286,21 +289,33 @@ private slots:
         QCOMPARE(w->srcBox->text(), QStringLiteral("一行目\r\n二行目\r\n"));
         QCOMPARE(w->RTFlabel->Tag, tag);
         QVERIFY(w->EditFrg != 0);
+        w->srcBox->setFocus();
+        QTest::keyClick(w->srcBox, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->srcBox->text(), QStringLiteral("old"));
     }
 
-    // Bytes that are no Shift_JIS survive: the codec keeps them for the
-    // next save.
+    // A file that is not text is refused with a word, and the editor keeps
+    // its text.
+    void textDropOfBinaryFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("NUL bytes") << QByteArray("GIF89a\x01\0\x01\0", 10);
+        QTest::newRow("bytes that do not decode") << QByteArray("\x80\xA0\xFD\xFE\xFF abc\x82");
+    }
     void textDropOfBinaryFile()
     {
+        QFETCH(QByteArray, bytes);
         const QString src = env->path(QStringLiteral("blob.bin"));
-        const QByteArray bytes("\x00\x01\x1A\x7F\x80\xA0\xFD\xFE\xFF abc\x81\x7F\x00 \x82", 19);
         writeBytes(src, bytes);
         setEditor(QStringLiteral("old"), 0, 0);
+        env->ctx->dialogs->clearAsked();
+        env->ctx->dialogs->queueAnswer(Dialogs::Ok);
         QMimeData md;
         md.setText(src);
         QCOMPARE(drop(&md), Qt::CopyAction);
-        QCOMPARE(w->srcBox->length(), int(bytes.size()));   // one character per byte
-        QCOMPARE(Codec::encode(w->srcBox->text()), bytes);
+        QCOMPARE(w->srcBox->text(), QStringLiteral("old"));
+        QCOMPARE(env->ctx->dialogs->asked().size(), 1);
+        QVERIFY(env->ctx->dialogs->asked().at(0).startsWith(QStringLiteral("テキストファイルではないため読み込めません。")));
     }
 
     void textDropLoadsNothing_data()

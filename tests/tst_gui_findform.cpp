@@ -89,36 +89,50 @@ private slots:
         QVERIFY(!(f->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     }
 
-    // Presses of 検索 in a row from the caret; the selection after each.
+    // Presses of 検索 in a row from the caret or a selection; the selection
+    // after each.
     void searchPresses_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("selLength");
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("matchCase");
-        QTest::addColumn<QList<int>>("selected");   // selection start after each press, -1: nothing selected
-        QTest::newRow("abc ×4: the second match ahead, then wrap")
-            << "abc abc abc abc" << 0 << "abc" << false << QList<int>{4, 12, 0, 8};
-        QTest::newRow("aaaa / aa: always 0") << "aaaa" << 0 << "aa" << false << QList<int>{0, 0, 0};
-        QTest::newRow("one match ahead: that one") << "xx abc" << 0 << "abc" << false << QList<int>{3, 3};
-        QTest::newRow("ignoring case finds ABC") << "ABC" << 0 << "abc" << false << QList<int>{0};
-        QTest::newRow("matching case does not") << "ABC" << 0 << "abc" << true << QList<int>{-1};
+        QTest::addColumn<QList<int>>("selected");   // selection start after each press, -1: a miss
+        QTest::newRow("abc x4: each match in turn, then wrap")
+            << "abc abc abc abc" << 0 << 0 << "abc" << false << QList<int>{0, 4, 8, 12, 0, 4};
+        QTest::newRow("adjacent matches: abc|abc") << "abcabc" << 0 << 0 << "abc" << false << QList<int>{0, 3, 0};
+        QTest::newRow("aaaa / aa: matches do not overlap") << "aaaa" << 0 << 0 << "aa" << false
+                                                           << QList<int>{0, 2, 0, 2};
+        QTest::newRow("caret inside the text: the next match first")
+            << "abc abc abc" << 5 << 0 << "abc" << false << QList<int>{8, 0, 4};
+        QTest::newRow("caret after the last match: wraps") << "abc abc" << 7 << 0 << "abc" << false
+                                                           << QList<int>{0, 4};
+        QTest::newRow("from a selection that is no match") << "ab ab ab" << 1 << 2 << "ab" << false
+                                                           << QList<int>{3, 6, 0};
+        QTest::newRow("one match only: stays on it") << "xx abc" << 0 << 0 << "abc" << false << QList<int>{3, 3};
+        QTest::newRow("ignoring case finds ABC") << "ABC" << 0 << 0 << "abc" << false << QList<int>{0};
+        QTest::newRow("matching case does not") << "ABC" << 0 << 0 << "abc" << true << QList<int>{-1};
         QTest::newRow("matching case picks the exact ones")
-            << "Abc abc ABC abc" << 0 << "abc" << true << QList<int>{12, 4, 12};
-        QTest::newRow("across line breaks") << "a\r\nkey\r\nkey\r\nkey" << 0 << "key" << false
-                                            << QList<int>{8, 13, 3};
-        QTest::newRow("Japanese") << "日本語の日本語" << 0 << "日本" << false << QList<int>{4, 0, 4};
-        QTest::newRow("not there at all") << "abc" << 1 << "zz" << false << QList<int>{-1, -1};
+            << "Abc abc ABC abc" << 0 << 0 << "abc" << true << QList<int>{4, 12, 4};
+        QTest::newRow("across line breaks") << "a\r\nkey\r\nkey\r\nkey" << 0 << 0 << "key" << false
+                                            << QList<int>{3, 8, 13, 3};
+        QTest::newRow("Japanese") << "日本語の日本語" << 0 << 0 << "日本" << false << QList<int>{0, 4, 0};
+        QTest::newRow("not there: the caret stays") << "abc" << 1 << 0 << "zz" << false << QList<int>{-1, -1};
+        QTest::newRow("not there: the selection stays") << "abcdefgh" << 1 << 2 << "zz" << false
+                                                        << QList<int>{-1};
     }
     void searchPresses()
     {
         QFETCH(QString, text);
         QFETCH(int, caret);
+        QFETCH(int, selLength);
         QFETCH(QString, what);
         QFETCH(bool, matchCase);
         QFETCH(QList<int>, selected);
         w->srcBox->setText(text);
         w->srcBox->setSelStart(caret);
+        w->srcBox->setSelLength(selLength);
         f->Check1->setChecked(matchCase);
         typeSearch(what);
         QVERIFY(f->Command1->isEnabled());
@@ -126,7 +140,8 @@ private slots:
             QTest::mouseClick(f->Command1, Qt::LeftButton);
             const int want = selected[i];
             if (want < 0) {
-                QCOMPARE(w->srcBox->selLength(), 0);
+                QCOMPARE(w->srcBox->selStart(), caret);
+                QCOMPARE(w->srcBox->selLength(), selLength);
             } else {
                 QCOMPARE(w->srcBox->selText(), text.mid(want, what.size()));
                 QCOMPARE(w->srcBox->selStart(), want);
@@ -135,25 +150,47 @@ private slots:
         }
     }
 
-    // A miss leaves an empty selection one character beyond the old one.
-    void missAfterASelection()
+    // One press of 検索, then presses of 置換: each replaces the current
+    // match and selects the next one.
+    void replaceAndMoveOn_data()
     {
-        w->srcBox->setText(QStringLiteral("abcdefgh"));
-        w->srcBox->setSelStart(1);
-        w->srcBox->setSelLength(2);
-        typeSearch(QStringLiteral("zz"));
-        QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(w->srcBox->selStart(), 4);
-        QCOMPARE(w->srcBox->selLength(), 0);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QList<int>>("selected");   // selection start after each 置換, -1: no match left
+        QTest::addColumn<QString>("result");
+        QTest::newRow("each match in turn") << "a x a x a" << "a" << "b" << QList<int>{4, 8, -1} << "b x b x b";
+        QTest::newRow("adjacent matches") << "aaa" << "a" << "bb" << QList<int>{2, 4, -1} << "bbbbbb";
+        QTest::newRow("the replacement is not searched at once")
+            << "ab ab" << "ab" << "abab" << QList<int>{5, 0} << "abab abab";
+        QTest::newRow("wraps to an earlier match") << "x a x" << "x" << "y" << QList<int>{4, -1} << "y a y";
     }
-
-    void txtserchFromTheSelection()
+    void replaceAndMoveOn()
     {
-        w->srcBox->setText(QStringLiteral("ab ab ab"));
-        w->srcBox->setSelStart(1);
-        f->txtserch(QStringLiteral("ab"));
-        QCOMPARE(w->srcBox->selStart(), 6);
-        QCOMPARE(w->srcBox->selLength(), 2);
+        QFETCH(QString, text);
+        QFETCH(QString, what);
+        QFETCH(QString, with);
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, result);
+        w->srcBox->setText(text);
+        w->srcBox->setSelStart(0);
+        typeSearch(what);
+        f->Text1->insert(with);
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        QCOMPARE(w->srcBox->selStart(), 0);
+        QCOMPARE(w->srcBox->selText(), what);
+        for (int want : selected) {
+            const int before = w->srcBox->selStart();
+            QTest::mouseClick(f->Command2, Qt::LeftButton);
+            if (want < 0) {
+                QCOMPARE(w->srcBox->selLength(), 0);
+                QCOMPARE(w->srcBox->selStart(), before + int(with.size()));
+            } else {
+                QCOMPARE(w->srcBox->selStart(), want);
+                QCOMPARE(w->srcBox->selText(), what);
+            }
+        }
+        QCOMPARE(w->srcBox->text(), result);
     }
 
     void history_data()
@@ -176,6 +213,61 @@ private slots:
             QCOMPARE(f->Combo1->currentText(), s);
         }
         QCOMPARE(historyRows(), expected);
+    }
+
+    // Typed text stays as typed when editing ends, whatever the history
+    // holds in another case; completion keeps to the case typed.
+    void typedTextKeepsItsCase_data()
+    {
+        QTest::addColumn<QString>("earlier");        // searched before: the history
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("enters");             // Enter presses; 0: the focus leaves the field
+        QTest::addColumn<QString>("field");          // the field when editing has ended
+        QTest::addColumn<QStringList>("history");    // after a search with it
+        QTest::addColumn<int>("selected");           // matching case, in «abc ABC»
+        QTest::newRow("ABC over abc, Enter") << "abc" << "ABC" << 1 << "ABC" << QStringList{"abc", "ABC"} << 4;
+        QTest::newRow("ABC over abc, focus leaves") << "abc" << "ABC" << 0 << "ABC" << QStringList{"abc", "ABC"} << 4;
+        QTest::newRow("abc over ABC, Enter") << "ABC" << "abc" << 1 << "abc" << QStringList{"ABC", "abc"} << 0;
+        QTest::newRow("AB is not completed to abc") << "abc" << "AB" << 1 << "AB" << QStringList{"abc", "AB"} << 4;
+        // The first Enter takes the completion, the second searches.
+        QTest::newRow("ab is completed to abc") << "abc" << "ab" << 2 << "abc" << QStringList{"abc"} << 0;
+    }
+    void typedTextKeepsItsCase()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, typed);
+        QFETCH(int, enters);
+        QFETCH(QString, field);
+        QFETCH(QStringList, history);
+        QFETCH(int, selected);
+        w->srcBox->setText(QStringLiteral("abc ABC"));
+        typeSearch(earlier);
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        QCOMPARE(historyRows(), QStringList{earlier});
+        f->Check1->setChecked(true);
+        w->srcBox->setSelStart(0);
+
+        f->activateWindow();
+        QLineEdit *edit = f->Combo1->lineEdit();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        if (enters > 0) {
+            for (int i = 0; i < enters; ++i)
+                QTest::keyClick(edit, Qt::Key_Return);   // searches as well
+        } else {
+            f->Text1->setFocus();
+            QTRY_VERIFY(f->Text1->hasFocus());
+            QCOMPARE(f->Combo1->currentText(), field);
+            w->srcBox->setSelStart(0);
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+        }
+        QCOMPARE(f->Combo1->currentText(), field);
+        QCOMPARE(historyRows(), history);
+        QCOMPARE(w->srcBox->selStart(), selected);
+        QCOMPARE(w->srcBox->selText(), field);
     }
 
     void emptyFieldKeepsSearchEnabledButDoesNothing()
@@ -224,10 +316,10 @@ private slots:
         f->Combo1->setFocus();
         typeSearch(QStringLiteral("abc"));
         QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Return);
-        QCOMPARE(w->srcBox->selStart(), 4);
+        QCOMPARE(w->srcBox->selStart(), 0);
         QCOMPARE(f->Combo1->count(), 1);
         QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Return);
-        QCOMPARE(w->srcBox->selStart(), 8);
+        QCOMPARE(w->srcBox->selStart(), 4);
         QCOMPARE(f->Combo1->count(), 1);
         QVERIFY(f->isVisible());
     }

@@ -39,7 +39,8 @@ private slots:
     void f5RefreshesPreview();
     void autoPreviewOnLeavingEditor_data();
     void autoPreviewOnLeavingEditor();
-    void inputMethodCommitOpensNothing();
+    void inputMethodCommit_data();
+    void inputMethodCommit();
     void noPopupWhileComposing();
     void wholeRoad();
 };
@@ -342,7 +343,7 @@ void TestKeys::f5RefreshesPreview()
     app.w->m_lastPreviewWrite = {};
     QTest::keyClick(app.box(), Qt::Key_F5);
     QVERIFY(app.w->m_lastPreviewWrite.attempted);
-    QCOMPARE(readBytes(app.w->RTFlabel->Tag), QByteArray("<p>edited\r\n"));
+    QCOMPARE(readBytes(app.w->RTFlabel->Tag), QByteArray("<p>edited"));
     QCOMPARE(app.box()->text(), QStringLiteral("<p>edited"));
 }
 
@@ -378,20 +379,41 @@ void TestKeys::autoPreviewOnLeavingEditor()
     QTRY_VERIFY(to->hasFocus());             // the focus is never held back
     QCOMPARE(app.w->m_lastPreviewWrite.attempted, refreshed);
     if (refreshed)
-        QCOMPARE(app.w->m_lastPreviewWrite.bytes, QByteArray("<p>x\r\n"));
+        QCOMPARE(app.w->m_lastPreviewWrite.bytes, QByteArray("<p>x"));
 }
 
-void TestKeys::inputMethodCommitOpensNothing()
+// Text an input method commits gets the typing rule, character by
+// character, "<" included; it opens no pop-up.
+void TestKeys::inputMethodCommit_data()
 {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("colours");   // per committed character: t tag, s document text
+    QTest::newRow("< after text, then a tag name") << "x" << u"<TABLE =日本"_qs << "tstttttttt";
+    QTest::newRow("between tags") << "<p>" << u"日本 語"_qs << "ssss";
+    QTest::newRow("inside a tag") << "<TABLE" << " BORDER=1" << "ttttttttt";
+    QTest::newRow("> closes the tag") << "<b" << ">x<" << "tst";
+}
+
+void TestKeys::inputMethodCommit()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, commit);
+    QFETCH(QString, colours);
     App app;
     QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral("<TABLE =日本"));
-    QCoreApplication::sendEvent(app.box(), &commit);
+    app.setText(text);
+    QInputMethodEvent e;
+    e.setCommitString(commit);
+    QCoreApplication::sendEvent(app.box(), &e);
     QCoreApplication::processEvents();
-    QCOMPARE(app.box()->text(), QStringLiteral("x<TABLE =日本"));
+    QCOMPARE(app.box()->text(), text + commit);
+    for (int i = 0; i < commit.size(); ++i) {
+        const ColorNumber want = colours.at(i) == u't' ? app.ctx().DisplayColors.tag : app.ctx().DisplayColors.str;
+        QVERIFY2(app.box()->colorAt(int(text.size()) + i) == want, qPrintable(commit.left(i + 1)));
+    }
     QVERIFY(!app.listform()->isVisible());
+    QVERIFY(!app.listform()->isPopUpPending());
     QVERIFY(!app.attrs()->isVisible());
     QVERIFY(!app.values()->isVisible());
     QVERIFY(app.box()->hasFocus());

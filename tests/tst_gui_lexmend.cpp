@@ -1,5 +1,6 @@
 #include "assist/DictFiles.h"
 #include "dictedit/Form1.h"
+#include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeWrite.h"
 #include "platform/Twips.h"
@@ -160,6 +161,8 @@ private slots:
     void chooseAnotherDictionary();
     void oddEntries_data();
     void oddEntries();
+    void longNameListSurvivesASave_data();
+    void longNameListSurvivesASave();
     void failedWriteToldOnce();
     void writeFaultsToldOnce_data();
     void writeFaultsToldOnce();
@@ -468,7 +471,7 @@ void TestGuiLexmend::oddEntries_data()
     QTest::newRow("section-like") << "[main]" << "[main]" << "[main]";
     QTest::newRow("blanks kept in the list") << "  x  " << "  x  " << "x";
     QTest::newRow("Japanese and half-width katakana") << u"表示ｶﾅ"_qs << u"表示ｶﾅ"_qs << u"表示ｶﾅ"_qs;
-    QTest::newRow("300 bytes") << QString(300, u'w') << QString(300, u'w') << QString(255, u'w');
+    QTest::newRow("300 bytes") << QString(300, u'w') << QString(300, u'w') << QString(300, u'w');
     QTest::newRow("outside Shift_JIS") << u"😀"_qs << u"😀"_qs << "&#128512;";
     QTest::newRow("pasted line break") << "one\ntwo" << "one" << "one";
 }
@@ -497,6 +500,68 @@ void TestGuiLexmend::oddEntries()
     const QStringList tags = DictFiles::readTagList(lx.tagFile);
     QCOMPARE(tags.size(), 5);
     QVERIFY(tags.contains(QStringLiteral("Z/")) && tags.contains(QStringLiteral("T")));
+}
+
+static QByteArray propsstrLine(const QByteArray &file)
+{
+    const qsizetype at = file.indexOf("\r\npropsstr=");
+    return at < 0 ? QByteArray() : file.mid(at + 2, file.indexOf("\r\n", at + 2) - at - 2);
+}
+
+// A name list longer than 255 bytes, the saved section listed after byte
+// 255: the save writes the list back byte for byte.
+void TestGuiLexmend::longNameListSurvivesASave_data()
+{
+    QTest::addColumn<int>("dictionary");
+    QTest::addColumn<int>("list");        // 1: attributes of a tag, 2: values of an attribute
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("attribute");
+    QTest::newRow("attribute file, 600 bytes") << 1 << 1 << "b" << "";
+    QTest::newRow("value file, 600 bytes") << 1 << 2 << "A" << "ALIGN";
+    QTest::newRow("shipped dictionary 4, its attribute list") << 4 << 1 << "wbr" << "";
+}
+
+void TestGuiLexmend::longNameListSurvivesASave()
+{
+    QFETCH(int, dictionary);
+    QFETCH(int, list);
+    QFETCH(QString, tag);
+    QFETCH(QString, attribute);
+    Lexmend lx(dictionary == 1);
+    QString file = list == 1 ? lx.propFile : lx.valueFile;
+    if (dictionary == 1) {
+        // The saved section stands after byte 400 of 600.
+        QByteArray names;
+        for (int i = 0; names.size() < 400; ++i)
+            names += ".N" + QByteArray::number(i);
+        names += list == 1 ? ".b" : ".ALIGN";
+        while (names.size() < 600)
+            names += ".Z";
+        QByteArray bytes = readBytes(file);
+        bytes.replace(propsstrLine(bytes), "propsstr=" + names);
+        writeBytes(file, bytes);
+    }
+    // Choosing the dictionary reads its name lists.
+    lx.form->Combo1->setFocus();
+    QTest::keyClick(lx.form->Combo1, Qt::Key_Down);
+    QTest::keyClick(lx.form->Combo1, Qt::Key_Up);
+    while (lx.form->Combo1->currentIndex() < dictionary - 1)
+        QTest::keyClick(lx.form->Combo1, Qt::Key_Down);
+    if (dictionary != 1)
+        file = lx.env.programFolder + QStringLiteral("/Tagprop%1.dat").arg(dictionary);
+    const QByteArray line = propsstrLine(readBytes(file));
+    QVERIFY(line.size() > 9 + 500);
+    const QString names = Codec::decode(line.mid(9));
+    QVERIFY(names.indexOf(u'.' + (list == 1 ? tag : attribute)) > 255);
+    QCOMPARE(list == 1 ? lx.form->TagPropList : lx.form->TagVallist, names);
+
+    select(lx.form->List1, tag);
+    if (list == 2)
+        select(lx.form->List2, attribute);
+    lx.add(list, QStringLiteral("added"));
+    QCOMPARE(propsstrLine(readBytes(file)), line);
+    const QString section = list == 1 ? tag : attribute;
+    QVERIFY(DictFiles::readSectionList(section, file, DictFiles::Reader::Quillon).contains(QStringLiteral("added")));
 }
 
 void TestGuiLexmend::failedWriteToldOnce()

@@ -9,6 +9,7 @@
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -64,7 +65,7 @@ private slots:
         QVERIFY(w);
         if (opens) {
             QCOMPARE(w->srcBox->text(), QStringLiteral("<p>page</p>"));
-            QCOMPARE(w->RTFlabel->toolTip(), QFileInfo(folder + QLatin1Char('/') + fileName).absoluteFilePath());
+            QCOMPARE(w->pagePath(), QFileInfo(folder + QLatin1Char('/') + fileName).absoluteFilePath());
             QCOMPARE(w->EditFrg, short(0));
         } else {
             QCOMPARE(w->srcBox->text(), QString());
@@ -87,6 +88,37 @@ private slots:
         QCOMPARE(env->ctx->DisplayColors.tag, ColorNumber(0xFF));
         QCOMPARE(env->ctx->DisplayColors.str, ColorNumber(0x500000));
         QCOMPARE(env->ctx->DisplayColors.kakko, ColorNumber(0xFF0000));
+    }
+
+    // A settings file edited by hand, its sections and keys in any case.
+    void handWrittenSettingsInAnyCase_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("as the settings table spells them")
+            << QByteArray("[K7Qmain]\nasistmode=3\ndragmode=False\n[color]\nback=255\n[recent]\n1=/x/a.htm\n");
+        QTest::newRow("upper case")
+            << QByteArray("[K7QMAIN]\nASISTMODE=3\nDRAGMODE=False\n[COLOR]\nBACK=255\n[RECENT]\n1=/x/a.htm\n");
+        QTest::newRow("mixed case")
+            << QByteArray("[k7QMain]\nAsistMode=3\nDragMode=False\n[Color]\nBack=255\n[Recent]\n1=/x/a.htm\n");
+    }
+    void handWrittenSettingsInAnyCase()
+    {
+        QFETCH(QByteArray, file);
+        writeBytes(env->configFile, file);
+        env->ctx = env->makeContext();
+        K7Qmain *w = startMain();
+        QCOMPARE(w->assistMode(), 3);
+        QVERIFY(!w->drgmode->isChecked());
+        QCOMPARE(w->srcBox->backColor(), ColorNumber(255));
+        QCOMPARE(w->mnrecent[1]->text(), QStringLiteral("1-/x/a.htm"));
+        // The closing step writes into the same entries.
+        w->mnAsistClick(2);
+        w->mnEnd->trigger();
+        env->ctx->settings->sync();
+        const QByteArray after = readBytes(env->configFile).toLower();
+        QCOMPARE(after.count("asistmode="), 1);
+        QVERIFY(after.contains("asistmode=2"));
+        QCOMPARE(after.count("dragmode="), 1);
     }
 
     void garbageSettingsStillStart()
@@ -154,6 +186,46 @@ private slots:
         QVERIFY(!w->NS->isVisible());
     }
 
+    // Assistive technology reads a label by the text it shows, whatever the
+    // program put there; a label showing nothing by its control name.
+    void labelsReadAsShown_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("pageOpen");
+        QTest::addColumn<bool>("previewed");
+        QTest::addColumn<QString>("name");       // "*": the text it shows
+        QTest::newRow("size label before any preview") << "Label2" << false << false << "Label2";
+        QTest::newRow("size label after a preview") << "Label2" << true << true << "*";
+        QTest::newRow("page label with no page") << "RTFlabel" << false << false << "Drop Htm File";
+        QTest::newRow("page label with a page open") << "RTFlabel" << true << false << "index.htm";
+    }
+    void labelsReadAsShown()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, pageOpen);
+        QFETCH(bool, previewed);
+        QFETCH(QString, name);
+        const QString page = env->path(QStringLiteral("index.htm"));
+        writeBytes(page, "<p>x</p>");
+        K7Qmain *w = startMain(pageOpen ? page : QString());
+        if (previewed)
+            QTest::mouseClick(w->Command5, Qt::LeftButton);
+        auto *l = w->findChild<QLabel *>(label);
+        QVERIFY(l);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
+        QVERIFY(a);
+        if (name == QLatin1String("*")) {
+            QVERIFY(l->text().endsWith(QStringLiteral("Byte")));
+            name = l->text();
+        }
+        QCOMPARE(a->text(QAccessible::Name), name);
+        // Every label of the window that shows text is read by it.
+        for (QLabel *other : w->findChildren<QLabel *>()) {
+            if (!other->text().isEmpty())
+                QCOMPARE(QAccessible::queryAccessibleInterface(other)->text(QAccessible::Name), other->text());
+        }
+    }
+
     void closingStepWritesSettings()
     {
         const QString page = env->path(QStringLiteral("index.htm"));
@@ -166,8 +238,9 @@ private slots:
         w->mnAsistClick(4);
         w->srcBox->replaceSel(QStringLiteral("modified"));
         QCOMPARE(w->EditFrg, short(-1));
-        w->mnEnd->trigger();                                      // no question, even when modified
-        QVERIFY(env->ctx->dialogs->asked().isEmpty());
+        env->ctx->dialogs->queueAnswer(Dialogs::No);              // the changes are given up
+        w->mnEnd->trigger();
+        QCOMPARE(env->ctx->dialogs->asked(), QStringList{QStringLiteral("変更を保存しますか。")});
         QVERIFY(env->ctx->ended);
         QVERIFY(!QFile::exists(preview));
         QCOMPARE(readBytes(page), QByteArray("<p>x</p>"));       // nothing saved
@@ -179,34 +252,100 @@ private slots:
         QVERIFY(!next->settings->get(QStringLiteral("k7qmain"), QStringLiteral("TOP"), QString()).isEmpty());
     }
 
-    void exitButtonAsksWhenModified_data()
+    // The "終了" button, "終了" of the File menu and the close box all ask
+    // the same question about unsaved changes, and act alike on the answer.
+    void closingAsksWhenModified_data()
     {
+        QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("modified");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("unmodified: closes at once") << false << QList<int>{} << true;
-        QTest::newRow("No: closes") << true << QList<int>{Dialogs::No} << true;
-        QTest::newRow("Cancel: stays") << true << QList<int>{Dialogs::Cancel} << false;
-        QTest::newRow("Yes, Save As cancelled: stays") << true << QList<int>{Dialogs::Yes} << false;
+        QTest::addColumn<QByteArray>("saved");   // the page afterwards
+        for (const char *how : {"Command4", "mnEnd", "close box"}) {
+            const QByteArray h(how);
+            QTest::newRow(h + ": unmodified, closes at once") << how << false << QList<int>{} << true << QByteArray("<p>x</p>");
+            QTest::newRow(h + ": No, closes") << how << true << QList<int>{Dialogs::No} << true << QByteArray("<p>x</p>");
+            QTest::newRow(h + ": Cancel, stays") << how << true << QList<int>{Dialogs::Cancel} << false << QByteArray("<p>x</p>");
+            QTest::newRow(h + ": Yes, Save As cancelled, stays")
+                << how << true << QList<int>{Dialogs::Yes} << false << QByteArray("<p>x</p>");
+            QTest::newRow(h + ": Yes, saved, closes")
+                << how << true << QList<int>{Dialogs::Yes, Dialogs::Yes} << true << QByteArray("y<p>x</p>");
+        }
     }
-    void exitButtonAsksWhenModified()
+    void closingAsksWhenModified()
     {
+        QFETCH(QString, how);
         QFETCH(bool, modified);
         QFETCH(QList<int>, answers);
         QFETCH(bool, closes);
+        QFETCH(QByteArray, saved);
         const QString page = env->path(QStringLiteral("p.htm"));
         writeBytes(page, "<p>x</p>");
         K7Qmain *w = startMain(page);
         if (modified)
             w->srcBox->replaceSel(QStringLiteral("y"));
-        for (int a : answers)
-            env->ctx->dialogs->queueAnswer(a);
-        if (answers.contains(Dialogs::Yes))
-            env->ctx->dialogs->queuePath(QString());             // the Save As dialog is cancelled
-        QTest::mouseClick(w->Command4, Qt::LeftButton);
+        if (!answers.isEmpty())
+            env->ctx->dialogs->queueAnswer(answers.first());
+        if (answers.value(0) == Dialogs::Yes) {
+            // Save As: cancelled, or onto the page itself after "overwrite?" Yes.
+            env->ctx->dialogs->queuePath(answers.size() > 1 ? page : QString());
+            for (int a : answers.mid(1))
+                env->ctx->dialogs->queueAnswer(a);
+        }
+        if (how == QLatin1String("Command4"))
+            QTest::mouseClick(w->Command4, Qt::LeftButton);
+        else if (how == QLatin1String("mnEnd"))
+            w->mnEnd->trigger();
+        else
+            w->close();
         QCOMPARE(env->ctx->ended, closes);
-        if (modified)
-            QCOMPARE(env->ctx->dialogs->asked().value(0), QStringLiteral("変更を保存しますか。"));
+        QCOMPARE(w->isVisible(), !closes);
+        QCOMPARE(env->ctx->dialogs->asked().value(0),
+                 modified ? QStringLiteral("変更を保存しますか。") : QString());
+        QCOMPARE(readBytes(page), saved);
+        QVERIFY(!env->ctx->dialogs->hasQueued());
+    }
+
+    // The desktop session ends: with a chance to ask, as closing does;
+    // without one, nothing is saved and the text waits in a recovery copy.
+    void sessionEnd_data()
+    {
+        QTest::addColumn<bool>("mayAsk");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("proceeds");
+        QTest::newRow("may ask: Cancel holds the session") << true << int(Dialogs::Cancel) << false;
+        QTest::newRow("may ask: No lets it end") << true << int(Dialogs::No) << true;
+        QTest::newRow("may not ask: recovery copy") << false << 0 << true;
+    }
+    void sessionEnd()
+    {
+        QFETCH(bool, mayAsk);
+        QFETCH(int, answer);
+        QFETCH(bool, proceeds);
+        const QString page = env->path(QStringLiteral("s.htm"));
+        writeBytes(page, "<p>x</p>");
+        K7Qmain *w = startMain(page);
+        w->srcBox->replaceSel(QStringLiteral("typed "));
+        if (answer)
+            env->ctx->dialogs->queueAnswer(answer);
+        QCOMPARE(w->sessionEnding(mayAsk), proceeds);
+        QCOMPARE(env->ctx->dialogs->asked().size(), mayAsk ? 1 : 0);
+        QCOMPARE(readBytes(page), QByteArray("<p>x</p>"));
+        if (!proceeds)
+            return;
+        // The session closes the window; it must not ask again.
+        w->close();
+        QVERIFY(env->ctx->ended);
+        QCOMPARE(env->ctx->dialogs->asked().size(), mayAsk ? 1 : 0);
+        // The next start offers the text typed (only when nothing was asked).
+        delete w;
+        env->ctx->ended = false;
+        env->ctx->dialogs->clearAsked();
+        if (!mayAsk)
+            env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        K7Qmain *again = startMain(page);
+        QCOMPARE(env->ctx->dialogs->asked().size(), mayAsk ? 0 : 1);
+        QCOMPARE(again->srcBox->text(), mayAsk ? QStringLiteral("<p>x</p>") : QStringLiteral("typed <p>x</p>"));
     }
 
     void lexmendMissingDoesNothing()

@@ -83,7 +83,8 @@ private slots:
         const QString preview = env->path(QStringLiteral("web/vanttmpindex.htm"));
         QCOMPARE(readBytes(preview), bytes);
         QCOMPARE(w->RTFlabel->text(), QStringLiteral("index.htm"));
-        QCOMPARE(w->RTFlabel->toolTip(), p);
+        QCOMPARE(w->pagePath(), p);
+        QCOMPARE(w->RTFlabel->toolTip(), p + QStringLiteral("\n文字コード: Shift_JIS"));
         QCOMPARE(w->RTFlabel->Tag, preview);
         QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(bytes.size()));
         QCOMPARE(w->EditFrg, short(0));
@@ -142,8 +143,8 @@ private slots:
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->mnSaveClick();
         QCOMPARE(env->ctx->dialogs->asked().value(1), QStringLiteral("同名ファイルがあります。上書きしますか？"));
-        QCOMPARE(readBytes(target), QByteArray("new <p>a</p>\r\n"));
-        QCOMPARE(w->RTFlabel->toolTip(), target);
+        QCOMPARE(readBytes(target), QByteArray("new <p>a</p>"));
+        QCOMPARE(w->pagePath(), target);
         QCOMPARE(w->EditFrg, short(0));
         QCOMPARE(readBytes(p), QByteArray("<p>a</p>"));
     }
@@ -156,32 +157,87 @@ private slots:
         QCOMPARE(w->EditFrg, short(-1));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
-        QCOMPARE(readBytes(p), QByteArray("v2\r\n"));
+        QCOMPARE(readBytes(p), QByteArray("v2"));
         QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTindex.htm"))), QByteArray("v1"));
         QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->Srcboxstr, QStringLiteral("v2"));
         w->srcBox->setText(QStringLiteral("v3"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
-        QCOMPARE(readBytes(p), QByteArray("v3\r\n"));
-        QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTindex.htm"))), QByteArray("v2\r\n"));
+        QCOMPARE(readBytes(p), QByteArray("v3"));
+        QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTindex.htm"))), QByteArray("v2"));
         // No: nothing is written.
         w->srcBox->setText(QStringLiteral("v4"));
         env->ctx->dialogs->queueAnswer(Dialogs::No);
         w->Command2Click();
-        QCOMPARE(readBytes(p), QByteArray("v3\r\n"));
+        QCOMPARE(readBytes(p), QByteArray("v3"));
         QCOMPARE(w->EditFrg, short(-1));
     }
 
-    void eachSaveAddsOneLineEnd()
+    // Undoing back to the text as it was before an overwrite save is a change:
+    // the disk holds the saved text.
+    void undoAfterSaveIsAChange()
     {
-        const QString p = page(QStringLiteral("grow.htm"), "abc");
-        for (int i = 1; i <= 2; ++i) {
-            w->HtmFileOpen(p);
-            env->ctx->dialogs->queuePath(p);
-            env->ctx->dialogs->queueAnswer(Dialogs::Yes);
-            w->mnSaveClick();
+        const QString p = page(QStringLiteral("u.htm"), "old");
+        w->HtmFileOpen(p);
+        w->srcBox->setSelStart(3);
+        w->srcBox->replaceSel(QStringLiteral(" new"));
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QCOMPARE(w->EditFrg, short(0));
+        w->srcBox->undo();
+        QCOMPARE(w->srcBox->text(), QStringLiteral("old"));
+        QCOMPARE(w->EditFrg, short(-1));
+    }
+
+    // Opening and saving without an edit gives the file byte for byte;
+    // an edit changes only the bytes of what was edited.
+    void savesKeepUneditedBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("insertAfter");   // where one character is typed ("" = no edit)
+        QTest::addColumn<QByteArray>("expected");   // the page after the edit
+        // NEC and IBM duplicate codes, which have a preferred twin.
+        const QByteArray dup("<p>\xed\x40\xee\xef\x87\x90\xfa\x4a</p>\r\n<p>ab</p>");
+        const QByteArray raw("<p>\x81<\x85\x40\xff</p>\rcr\nlf\r\n<p>ab</p>\n");
+        QTest::newRow("duplicate codes, no final break, unedited") << dup << QString() << dup;
+        QTest::newRow("duplicate codes, one character typed")
+            << dup << QStringLiteral("<p>a") << QByteArray("<p>\xed\x40\xee\xef\x87\x90\xfa\x4a</p>\r\n<p>a\x82\xa0" "b</p>");
+        QTest::newRow("undecodable bytes, lone CR and LF, unedited") << raw << QString() << raw;
+        QTest::newRow("undecodable bytes, lone CR and LF, one character typed")
+            << raw << QStringLiteral("<p>a")
+            << QByteArray("<p>\x81<\x85\x40\xff</p>\rcr\nlf\r\n<p>a\x82\xa0" "b</p>\n");
+        QTest::newRow("UTF-8 page") << QByteArray("<meta charset=utf-8><p>\xe3\x81\x84</p>") << QStringLiteral("<p>")
+                                    << QByteArray("<meta charset=utf-8><p>\xe3\x81\x82\xe3\x81\x84</p>");
+    }
+    void savesKeepUneditedBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, insertAfter);
+        QFETCH(QByteArray, expected);
+        const QString p = page(QStringLiteral("keep.htm"), bytes);
+        const QString other = env->path(QStringLiteral("other.htm"));
+        w->HtmFileOpen(p);
+        if (!insertAfter.isEmpty()) {
+            const int at = int(w->srcBox->text().indexOf(insertAfter)) + int(insertAfter.size());
+            w->srcBox->setSelStart(at);
+            w->srcBox->replaceSel(QStringLiteral("あ"));
         }
-        QCOMPARE(readBytes(p), QByteArray("abc\r\n\r\n"));
+        // Overwrite save, with its preview copy and backup.
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QCOMPARE(readBytes(p).toHex(' '), expected.toHex(' '));
+        QCOMPARE(readBytes(env->path(QStringLiteral("vanttmpkeep.htm"))), expected);
+        QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTkeep.htm"))), bytes);
+        // Save As of the page as it now is, and once more after opening it.
+        for (int i = 0; i < 2; ++i) {
+            env->ctx->dialogs->queuePath(other);
+            if (QFile::exists(other))
+                env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+            w->mnSaveClick();
+            QCOMPARE(readBytes(other).toHex(' '), expected.toHex(' '));
+        }
+        QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(expected.size()));
     }
 
     void undecodableBytesAndForeignCharactersSurvive()
@@ -192,12 +248,42 @@ private slots:
         w->HtmFileOpen(p);
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
-        QCOMPARE(readBytes(p), bytes + "\r\n");
+        QCOMPARE(readBytes(p), bytes);
         w->srcBox->setSelStart(0);
         w->srcBox->replaceSel(QStringLiteral("😀é"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
-        QCOMPARE(readBytes(p), QByteArray("&#128512;&#233;") + bytes + "\r\n");
+        QCOMPARE(readBytes(p), QByteArray("&#128512;&#233;") + bytes);
+    }
+
+    // The preview copy went missing, or cannot be written: the save is
+    // made from the editor's text, or its failure is told.
+    void overwriteSaveWithoutPreviewCopy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("preview copy deleted") << "deleted";
+        QTest::newRow("preview copy cannot be written") << "blocked";
+    }
+    void overwriteSaveWithoutPreviewCopy()
+    {
+        QFETCH(QString, fault);
+        const QString p = page(QStringLiteral("gone.htm"), "old");
+        w->HtmFileOpen(p);
+        w->srcBox->setSelStart(3);
+        w->srcBox->replaceSel(QStringLiteral(" new"));
+        const QString preview = env->path(QStringLiteral("vanttmpgone.htm"));
+        QVERIFY(QFile::remove(preview));
+        if (fault == QLatin1String("blocked"))
+            QVERIFY(QDir().mkdir(preview));     // a folder where the copy should go
+        env->ctx->dialogs->clearAsked();
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QCOMPARE(readBytes(p), QByteArray("old new"));
+        QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTgone.htm"))), QByteArray("old"));
+        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(env->ctx->dialogs->asked().size(), 1);
+        if (fault == QLatin1String("deleted"))
+            QCOMPARE(readBytes(preview), QByteArray("old new"));
     }
 
     void newPagesFromTemplate()
@@ -210,7 +296,7 @@ private slots:
         const QByteArray tmpl = readBytes(env->ctx->file(QStringLiteral("\\Template.dat")));
         QVERIFY(!tmpl.isEmpty());
         QCOMPARE(readBytes(created), tmpl + "\r\n");
-        QCOMPARE(w->RTFlabel->toolTip(), created);
+        QCOMPARE(w->pagePath(), created);
         QCOMPARE(w->srcBox->selStart(), 20);
         QCOMPARE(w->srcBox->colorAt(0), env->ctx->DisplayColors.tag);
         // Without a template the built-in text is used, in the next free name.
@@ -235,9 +321,9 @@ private slots:
         QTest::keyClick(w->srcBox, Qt::Key_Q);
         QCOMPARE(env->ctx->dialogs->asked().value(0), QStringLiteral("Create newfile?"));
         if (answer == Dialogs::Yes) {
-            QVERIFY(w->RTFlabel->toolTip().endsWith(QStringLiteral("/HtmNew/0NewHtm.Htm")));
+            QVERIFY(w->pagePath().endsWith(QStringLiteral("/HtmNew/0NewHtm.Htm")));
             // The typed character is gone: the editor holds the new page as written.
-            QCOMPARE(w->srcBox->text(), ReadTextFile(w->RTFlabel->toolTip()));
+            QCOMPARE(w->srcBox->text(), ReadTextFile(w->pagePath()));
             QCOMPARE(w->EditFrg, short(-1));
         } else {
             QCOMPARE(w->srcBox->text(), QString());

@@ -45,6 +45,8 @@ private slots:
     void valueListQuotesAndPlaceholder();
     void valueListMissingKeyWithinCount();
     void valueListRereadsFile();
+    void longNameListAndEntries_data();
+    void longNameListAndEntries();
 };
 
 void TestPopups::modeChoiceLoadsLists()
@@ -569,6 +571,39 @@ void TestPopups::valueListRereadsFile()
     type(QStringLiteral(" ALIGN="));
     QVERIFY(opened(app.values()));
     QCOMPARE(app.values()->List1->entries(), QStringList{QStringLiteral("justify")});
+}
+
+// The value file's name list read whole: an attribute listed after byte 255
+// of it gets its list, and an entry longer than 255 bytes is offered whole.
+void TestPopups::longNameListAndEntries_data()
+{
+    QTest::addColumn<int>("before");   // bytes of names listed ahead of VALIGN
+    QTest::newRow("listed first") << 0;
+    QTest::newRow("listed after byte 255") << 300;
+    QTest::newRow("listed after byte 590") << 590;
+}
+
+void TestPopups::longNameListAndEntries()
+{
+    QFETCH(int, before);
+    QString names;
+    for (int i = 0; names.size() < before; ++i)
+        names += QStringLiteral(".NAME%1").arg(i);
+    names += QStringLiteral(".VALIGN.LAST");
+    const QString longEntry = QString(300, u'v');
+    App app;
+    writeDict(app.env.programFolder + QStringLiteral("/PrpValue1.dat"),
+              {QStringLiteral("[main]"), QStringLiteral("propsstr=") + names, QStringLiteral("[VALIGN]"),
+               QStringLiteral("mem=2"), QStringLiteral("1=top"), QStringLiteral("2=") + longEntry});
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<TD VALIGN"));
+    type(QStringLiteral("="));
+    QVERIFY(opened(app.values()));
+    QCOMPARE(app.values()->List1->entries(), (QStringList{QStringLiteral("top"), longEntry}));
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    QTRY_VERIFY(!app.values()->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("<TD VALIGN=\"") + longEntry + u'"');
 }
 
 QTEST_MAIN(TestPopups)

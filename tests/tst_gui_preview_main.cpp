@@ -92,7 +92,7 @@ void TstGuiPreviewMain::previewFromTheMainWindowsControls()
     webform *pv = PreviewWindow(*env->ctx);
     QSignalSpy loaded(pv->srcbox1, &QWebEngineView::loadFinished);
     PreviewRrloadWab(*env->ctx, hostOf(*w));
-    const QByteArray expected = Codec::encode(w->srcBox->text()) + "\r\n";
+    const QByteArray expected = Codec::encode(w->srcBox->text());
     QCOMPARE(readBytes(copy), expected);
     QCOMPARE(w->Label2->text(), QString::number(expected.size()) + QStringLiteral("Byte"));
     QVERIFY(pv->isVisible());

@@ -206,7 +206,8 @@ private slots:
         QTest::newRow("tag") << 1 << true;
         QTest::newRow("document text") << 2 << true;
         QTest::newRow("brackets: the hidden label only") << 3 << true;
-        QTest::newRow("cancelled dialog: its colour is taken") << 2 << false;
+        QTest::newRow("background, cancelled: nothing changes") << 0 << false;
+        QTest::newRow("document text, cancelled: nothing changes") << 2 << false;
     }
     void eachItemTakesItsColour()
     {
@@ -214,20 +215,25 @@ private slots:
         QFETCH(bool, confirmed);
         const DisplayColorsRec before = ctx().DisplayColors;
         chooseItem(item);
+        const ColorNumber swatch = Setting::backColor(s->Label2);
         pickColor(kOdd, confirmed);
-        QCOMPARE(Setting::backColor(s->Label1[0]), item == 0 ? kOdd : before.back);
-        QCOMPARE(Setting::textColor(s->Label1[1]), item == 1 ? kOdd : before.tag);
-        QCOMPARE(Setting::textColor(s->Label1[2]), item == 2 ? kOdd : before.str);
-        QCOMPARE(Setting::textColor(s->Label1[3]), item == 3 ? kOdd : before.kakko);
+        // The item's colour: the one picked, or unchanged after Cancel.
+        auto expect = [&](int i, ColorNumber old) { return i == item && confirmed ? kOdd : old; };
+        QCOMPARE(Setting::backColor(s->Label2), confirmed ? kOdd : swatch);
+        QCOMPARE(Setting::backColor(s->Label1[0]), expect(0, before.back));
+        QCOMPARE(Setting::textColor(s->Label1[1]), expect(1, before.tag));
+        QCOMPARE(Setting::textColor(s->Label1[2]), expect(2, before.str));
+        QCOMPARE(Setting::textColor(s->Label1[3]), expect(3, before.kakko));
         QTest::mouseClick(s->Command1, Qt::LeftButton);
         QTRY_VERIFY(!s);
         const DisplayColorsRec &dc = ctx().DisplayColors;
-        QCOMPARE(dc.back, item == 0 ? kOdd : before.back);
-        QCOMPARE(dc.tag, item == 1 ? kOdd : before.tag);
-        QCOMPARE(dc.str, item == 2 ? kOdd : before.str);
-        QCOMPARE(dc.kakko, item == 3 ? kOdd : before.kakko);
+        QCOMPARE(dc.back, expect(0, before.back));
+        QCOMPARE(dc.tag, expect(1, before.tag));
+        QCOMPARE(dc.str, expect(2, before.str));
+        QCOMPARE(dc.kakko, expect(3, before.kakko));
         const char *keys[] = {"back", "tag", "str", "kakko"};
-        QCOMPARE(stored(keys[item]), QString::number(kOdd));
+        const ColorNumber values[] = {before.back, before.tag, before.str, before.kakko};
+        QCOMPARE(stored(keys[item]), QString::number(expect(item, values[item])));
     }
 
     // Close and the close box throw the choices away, and still write the

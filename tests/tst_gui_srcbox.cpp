@@ -58,6 +58,7 @@ private slots:
     void spanSelect_data();
     void spanSelect();
     void manualDrop();
+    void loadFile_data();
     void loadFile();
     void caretRect();
 
@@ -596,8 +597,10 @@ void TestSrcBox::inputMethodCommit()
     box.show();
     box.setFocus();
     QString seen;
+    bool composingSeen = true;
     box.onKeyPress = [&](int &k, int) {
         seen += QChar(k);
+        composingSeen = composingSeen && box.isComposing();
         box.setSelColor(k == u'本' ? kRed : kBlue);
     };
     QInputMethodEvent compose(QStringLiteral("にほん"), {});
@@ -610,9 +613,13 @@ void TestSrcBox::inputMethodCommit()
     QApplication::sendEvent(&box, &commit);
     QVERIFY(!box.isComposing());
     QCOMPARE(box.text(), QStringLiteral(u"日本 <語>="));
-    QCOMPARE(seen, QStringLiteral(u"日本語"));   // pop-up triggers go in untouched
+    // Every character passes the key handler, pop-up triggers included,
+    // and the box counts as composing all along.
+    QCOMPARE(seen, QStringLiteral(u"日本 <語>="));
+    QVERIFY(composingSeen);
     QCOMPARE(box.colorAt(0), kBlue);
     QCOMPARE(box.colorAt(1), kRed);
+    QCOMPARE(box.colorAt(2), kBlue);
     QCOMPARE(box.colorAt(4), kBlue);
 }
 
@@ -692,19 +699,38 @@ void TestSrcBox::manualDrop()
     QVERIFY(box.text().contains(u'B'));
 }
 
+void TestSrcBox::loadFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    const int loaded = int(SrcBox::LoadResult::Loaded);
+    const int notText = int(SrcBox::LoadResult::NotText);
+    QTest::newRow("Shift_JIS") << QByteArray("<p>\x82\xa0\r\nb\n", 9) << loaded << QStringLiteral(u"<p>あ\r\nb\r\n");
+    QTest::newRow("UTF-8, decided as a page is") << QByteArray("<p>\xe3\x81\x82</p>") << loaded << QStringLiteral(u"<p>あ</p>");
+    QTest::newRow("a NUL byte") << QByteArray("GIF89a\0\0", 8) << notText << QStringLiteral("old");
+    QTest::newRow("bytes that do not decode") << QByteArray("<p>\x82\xa0\xff\xfe</p>") << notText << QStringLiteral("old");
+    QTest::newRow("missing file") << QByteArray() << int(SrcBox::LoadResult::Unreadable) << QStringLiteral("old");
+}
+
 void TestSrcBox::loadFile()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, result);
+    QFETCH(QString, text);
     TestEnv env;
     const QString path = env.path(QStringLiteral("page.htm"));
-    writeBytes(path, QByteArray("<p>\x82\xa0\r\nb\n", 9));   // "あ" in Shift_JIS
+    if (result != int(SrcBox::LoadResult::Unreadable))
+        writeBytes(path, bytes);
     SrcBox box;
     box.setText(QStringLiteral("old"));
     QSignalSpy spy(&box, &SrcBox::changed);
-    QVERIFY(box.loadFile(path));
-    QCOMPARE(box.text(), QStringLiteral(u"<p>あ\r\nb\r\n"));
-    QCOMPARE(spy.count(), 1);
-    QVERIFY(!box.loadFile(env.path(QStringLiteral("missing.htm"))));
-    QCOMPARE(box.text(), QStringLiteral(u"<p>あ\r\nb\r\n"));
+    QCOMPARE(int(box.loadFile(path)), result);
+    QCOMPARE(box.text(), text);
+    QCOMPARE(spy.count(), text == QLatin1String("old") ? 0 : 1);
+    // A load is an ordinary edit: undo brings the old text back.
+    box.undo();
+    QCOMPARE(box.text(), QStringLiteral("old"));
 }
 
 void TestSrcBox::caretRect()

@@ -2,6 +2,7 @@
 // editor and the settings it stores only when unloaded.
 #include "generators/ColorText.h"
 #include "generators/TableForm.h"
+#include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "testsupport.h"
@@ -32,6 +33,8 @@ private slots:
     void okReplacesSelectionOrInsertsAtCaret_data();
     void okReplacesSelectionOrInsertsAtCaret();
     void okAfterHideUsesCurrentInputs();
+    void cellLimitIsTold_data();
+    void cellLimitIsTold();
     void validationLiftsBelowOne_data();
     void validationLiftsBelowOne();
     void enteringBoxSelectsItsValue();
@@ -113,6 +116,50 @@ void TstGuiTableForm::okReplacesSelectionOrInsertsAtCaret()
     QCOMPARE(box.selLength(), 0);
     QTRY_VERIFY(f.isNull());
     QVERIFY(env.ctx->tableFormWin.isNull());
+}
+
+// A table held to the cell limit is built all the same, and the user is
+// told so (Check and OK alike); a table within it asks nothing.
+void TstGuiTableForm::cellLimitIsTold_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("cols");
+    QTest::addColumn<bool>("ok");          // else Check
+    QTest::addColumn<QString>("notice");   // "" none
+    QTest::addColumn<int>("cells");
+    QTest::newRow("within the limit, Check") << "3" << "4" << false << "" << 12;
+    QTest::newRow("200000 columns, Check")
+        << "1" << "200000" << false << u"セルの数は100000までのため、1行×100000列の表にします。"_qs << 100000;
+    QTest::newRow("rows over the limit, OK")
+        << "30000" << "4" << true << u"セルの数は100000までのため、25000行×4列の表にします。"_qs << 100000;
+}
+
+void TstGuiTableForm::cellLimitIsTold()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, cols);
+    QFETCH(bool, ok);
+    QFETCH(QString, notice);
+    QFETCH(int, cells);
+    TestEnv env;
+    SrcBox box;
+    QPointer<TableForm> f = TableForm::instance(*env.ctx);
+    f->setTarget(&box);
+    f->show();
+    clickButton(f->DumyFrg);   // no filler: fewer lines
+    f->Table[0]->setText(rows);
+    f->Table[1]->setText(cols);
+    if (!notice.isEmpty())
+        env.ctx->dialogs->queueAnswer(Dialogs::Ok);
+    QTest::mouseClick(ok ? f->Command1 : f->Command3, Qt::LeftButton);
+    QCOMPARE(env.ctx->dialogs->asked(), notice.isEmpty() ? QStringList() : QStringList{notice});
+    QVERIFY(!env.ctx->dialogs->hasQueued());
+    const QString code = ok ? box.text() : f->codeText();
+    QCOMPARE(code.count(QStringLiteral("\t<TD>")), qsizetype(cells));
+    QVERIFY(code.endsWith(QStringLiteral("</TABLE>\r\n")));
+    if (!ok)
+        f->close();
+    QTRY_VERIFY(f.isNull());
 }
 
 void TstGuiTableForm::okAfterHideUsesCurrentInputs()

@@ -25,6 +25,8 @@ private slots:
     void optionsFromControls();
     void sizeNotice_data();
     void sizeNotice();
+    void codePointsStayWhole_data();
+    void codePointsStayWhole();
     void okComposesOnlyWhenBlank_data();
     void okComposesOnlyWhenBlank();
     void closeOnlyHides();
@@ -91,6 +93,7 @@ void TstGuiTategakiForm::sizeNotice_data()
     QTest::newRow("256 characters: none") << QString(256, QChar(0x3042)) << false;
     QTest::newRow("257 characters: notice") << QString(257, QChar(0x3042)) << true;
     QTest::newRow("255 and a line break count 257: notice") << QString(255, QLatin1Char('a')) + QLatin1Char('\n') << true;
+    QTest::newRow("256 characters outside the BMP: none") << u"😀"_qs.repeated(256) << false;
 }
 
 void TstGuiTategakiForm::sizeNotice()
@@ -107,7 +110,33 @@ void TstGuiTategakiForm::sizeNotice()
     QVERIFY(!env.ctx->dialogs->hasQueued());
     // The code is composed either way.
     QVERIFY(f.codeText().endsWith(QStringLiteral("</TR>\r\n</TABLE>\r\n")));
-    QVERIFY(f.codeText().contains(QStringLiteral("a<br>")) || f.codeText().contains(QStringLiteral("あ<br>")));
+    QVERIFY(f.codeText().contains(QStringLiteral("a<br>")) || f.codeText().contains(QStringLiteral("あ<br>"))
+            || f.codeText().contains(u"😀<br>"_qs));
+}
+
+// Characters outside the BMP typed into the dialog come out whole, one to
+// a line.
+void TstGuiTategakiForm::codePointsStayWhole_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("cells");   // rightmost (first line) last
+    QTest::newRow("𠮷 and an emoji") << u"𠮷野家\n😀、"_qs << QStringList{u"😀<br>`<br>"_qs, u"𠮷<br>野<br>家<br>"_qs};
+    QTest::newRow("emoji only") << u"😀😀"_qs << QStringList{u"😀<br>😀<br>"_qs};
+}
+
+void TstGuiTategakiForm::codePointsStayWhole()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, cells);
+    TestEnv env;
+    tategakiform f(*env.ctx);
+    f.inputtext->setPlainText(input);
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    QString expected = QStringLiteral("<TABLE CELLSPACING=10 CELLPADDING=0>\r\n<TR ALIGN=RIGHT>");
+    for (const QString &c : cells)
+        expected += QStringLiteral("<TD ALIGN=\"RIGHT\"VALIGN=\"TOP\">") + c + QStringLiteral("</TD>\r\n");
+    expected += QStringLiteral("</TR>\r\n</TABLE>\r\n");
+    QCOMPARE(f.codeText(), expected);
 }
 
 void TstGuiTategakiForm::okComposesOnlyWhenBlank_data()

@@ -108,8 +108,12 @@ void TestPathText::relativePath_data()
     QTest::newRow("two up, one down") << "/site/sub/deep/a.htm" << "/site/x/b.gif" << "../../x/b.gif";
     QTest::newRow("only the root shared") << "/a/b/c.htm" << "/x.gif" << "../../x.gif";
     QTest::newRow("page in the root") << "/a.htm" << "/img/b.gif" << "./img/b.gif";
-    QTest::newRow("folders match without regard to case") << "/Site/Web/a.htm" << "/site/WEB/Img/B.gif" << "./Img/B.gif";
-    QTest::newRow("rest keeps its own case") << "/site/sub/a.htm" << "/SITE/Other/B.GIF" << "../Other/B.GIF";
+    QTest::newRow("folders differing in case are different folders")
+        << "/site/Web/a.htm" << "/site/WEB/Img/B.gif" << "../WEB/Img/B.gif";
+    QTest::newRow("differing in case at the root") << "/Site/Web/a.htm" << "/site/Web/b.gif" << "../../site/Web/b.gif";
+    QTest::newRow("same case: shared, the rest in its own case")
+        << "/site/Web/a.htm" << "/site/Web/Img/B.GIF" << "./Img/B.GIF";
+    QTest::newRow("file names differing in case") << "/site/a.htm" << "/site/A.HTM" << "./A.HTM";
     QTest::newRow("whole components only") << "/site/a.htm" << "/siteX/b.gif" << "../siteX/b.gif";
     QTest::newRow("component prefix is no match") << "/web/site/a.htm" << "/web/sitefiles/b.gif" << "../sitefiles/b.gif";
     QTest::newRow("preview copy as from-path")

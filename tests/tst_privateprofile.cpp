@@ -24,6 +24,8 @@ private slots:
     void write();
     void writeThenRead_data();
     void writeThenRead();
+    void acceptedNamesReadBack_data();
+    void acceptedNamesReadBack();
     void files();
     void cutBytes_data();
     void cutBytes();
@@ -73,6 +75,8 @@ void TestPrivateProfile::read_data()
     QTest::newRow("double-byte character that fits")
         << "[s]\r\nk=" + QByteArray(253, 'x') + "\x82\xa0\r\n" << "s" << "k" << n << QString(253, u'x') + u"あ"_qs;
     QTest::newRow("small buffer") << B("[s]\r\nk=abcdef\r\n") << "s" << "k" << 4 << "abc";
+    QTest::newRow("whole value") << "[s]\r\nk=" + QByteArray(600, 'x') + "\r\n" << "s" << "k"
+                                 << PrivateProfile::WholeValue << QString(600, u'x');
     QTest::newRow("Japanese names and value") << QByteArray("[\x93\xfa\x96{]\r\n\x95\\=\x88\x9f\r\n") << u"日本"_qs << u"表"_qs << n << u"亜"_qs;
     QTest::newRow("trail byte ] closes no header")
         << QByteArray("[a]\r\n[\x83]\r\nk=1\r\n") << "a" << "k" << n << "1";
@@ -172,6 +176,23 @@ void TestPrivateProfile::write_data()
     QTest::newRow("key with [ inside is fine") << QByteArray() << "s" << "a[1]" << "v" << true
                                                << B("[s]\r\na[1]=v\r\n");
     QTest::newRow("value with [ and ] is fine") << QByteArray() << "s" << "k" << "[x]" << true << B("[s]\r\nk=[x]\r\n");
+    // A name ending in a byte that did not decode: as a lone lead byte it
+    // would swallow the "]" after it.
+    const QChar lone98(0xDC98), lone80(0xDC80);
+    QTest::newRow("new section ending in a lone lead byte refused")
+        << B("[s]\r\na=1\r\n") << QString(u'A') + lone98 << "mem" << "1" << false << B("[s]\r\na=1\r\n");
+    QTest::newRow("new section ending in another undecodable byte refused")
+        << B("[s]\r\na=1\r\n") << QString(u'A') + lone80 << "mem" << "1" << false << B("[s]\r\na=1\r\n");
+    QTest::newRow("new section ending in one, blanks after it, refused")
+        << B("[s]\r\na=1\r\n") << QString(u'A') + lone98 + u' ' << "mem" << "1" << false << B("[s]\r\na=1\r\n");
+    QTest::newRow("new key ending in a lone lead byte refused")
+        << B("[s]\r\na=1\r\n") << "s" << QString(u'k') + lone98 << "1" << false << B("[s]\r\na=1\r\n");
+    QTest::newRow("undecodable byte inside a section name is fine")
+        << B("[s]\r\na=1\r\n") << QString(lone80) + u'A' << "k" << "v" << true
+        << QByteArray("[s]\r\na=1\r\n[\x80" "A]\r\nk=v\r\n");
+    QTest::newRow("existing section ending in an undecodable byte takes a key")
+        << QByteArray("[A\x80]\r\nk=1\r\n") << QString(u'A') + lone80 << "j" << "v" << true
+        << QByteArray("[A\x80]\r\nk=1\r\nj=v\r\n");
 }
 
 void TestPrivateProfile::write()
@@ -233,6 +254,64 @@ void TestPrivateProfile::writeThenRead()
              QStringLiteral(".A"));
     if (section != QLatin1String("A") && section != QLatin1String("a"))
         QCOMPARE(again.getString(QStringLiteral("A"), QStringLiteral("1"), QString()), QStringLiteral("x"));
+}
+
+// Every byte that does not decode, placed in a section or key name: the
+// writer either refuses (the file stays byte for byte) or the written value
+// reads back, and every other entry still reads as before.
+void TestPrivateProfile::acceptedNamesReadBack_data()
+{
+    QTest::addColumn<QString>("section");   // "%" stands for the undecodable byte
+    QTest::addColumn<QString>("key");
+    QTest::newRow("section ends in it") << "A%" << "mem";
+    QTest::newRow("section is only it") << "%" << "mem";
+    QTest::newRow("section begins with it") << "%A" << "mem";
+    QTest::newRow("section has it before a ]") << "A%]x" << "mem";
+    QTest::newRow("key ends in it") << "new" << "k%";
+    QTest::newRow("key begins with it") << "new" << "%k";
+    QTest::newRow("key ends in it, existing section") << "main" << "k%";
+}
+
+void TestPrivateProfile::acceptedNamesReadBack()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    const QByteArray before = B("[main]\r\npropsstr=.A\r\n[A]\r\nmem=1\r\n1=x\r\n");
+    TestEnv env;
+    const QString path = env.path(QStringLiteral("t.ini"));
+    int accepted = 0, undecodable = 0;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const QString one(QChar(0xDC00 + byte));
+        if (Codec::decode(QByteArray(1, char(byte))) != one)
+            continue;   // a half-width katakana: it decodes
+        ++undecodable;
+        const QString sec = QString(section).replace(u'%', one);
+        const QString k = QString(key).replace(u'%', one);
+        const QString at = QStringLiteral("byte %1").arg(byte, 2, 16);
+        writeBytes(path, before);
+        const bool ok = PrivateProfile::writeString(sec, k, QStringLiteral("written"), path);
+        const Document after(readBytes(path));
+        if (!ok) {
+            QVERIFY2(readBytes(path) == before, qPrintable(at));
+            continue;
+        }
+        ++accepted;
+        QVERIFY2(after.getString(sec, k, QStringLiteral("none")) == QStringLiteral("written"), qPrintable(at));
+        QVERIFY2(after.getString(QStringLiteral("main"), QStringLiteral("propsstr"), QString()) == QStringLiteral(".A"),
+                 qPrintable(at));
+        QVERIFY2(after.getString(QStringLiteral("A"), QStringLiteral("mem"), QString()) == QStringLiteral("1"),
+                 qPrintable(at));
+        QVERIFY2(after.getString(QStringLiteral("A"), QStringLiteral("1"), QString()) == QStringLiteral("x"),
+                 qPrintable(at));
+        // The written section is a section of its own, not lines of another.
+        const int sections = Document(before).hasSection(sec) ? 2 : 3;
+        QVERIFY2(after.sectionNames().size() == sections, qPrintable(at));
+    }
+    // A name ending in the byte is always refused; one holding it elsewhere
+    // is taken whenever it reads back.
+    QVERIFY(undecodable > 60);
+    const bool endsInIt = section.endsWith(u'%') || key.endsWith(u'%');
+    QCOMPARE(accepted, endsInIt ? 0 : undecodable);
 }
 
 void TestPrivateProfile::files()

@@ -1,5 +1,7 @@
-// The per-user registry file and the external browser look-up.
+// The per-user registry file, the external browser look-up, and which
+// window the hand-off activates.
 #include "platform/Codec.h"
+#include "platform/Desktop.h"
 #include "platform/Registry.h"
 #include "preview/Preview.h"
 #include "testsupport.h"
@@ -25,6 +27,8 @@ private slots:
     void netscapePath_data();
     void netscapePath();
     void errFolderRelativeToCurrentFolder();
+    void windowByCaption_data();
+    void windowByCaption();
 };
 
 void TstRegistry::regGetString_data()
@@ -136,6 +140,45 @@ void TstRegistry::errFolderRelativeToCurrentFolder()
     writeBytes(dir.filePath(QStringLiteral("err/Program/netscape.exe")), "#!/bin/sh\n");
     QCOMPARE(GetNetscapePath(missingReg), QStringLiteral("err/Program/netscape.exe"));
     QDir::setCurrent(before);
+}
+
+// Windows as "id|caption", "id|caption|ours" for a window of this process.
+void TstRegistry::windowByCaption_data()
+{
+    QTest::addColumn<QStringList>("windows");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("equal caption") << QStringList{"1|Page"} << "Page" << "1";
+    QTest::newRow("equal without regard to case") << QStringList{"1|PAGE"} << "page" << "1";
+    QTest::newRow("equal wins over a bare prefix listed first") << QStringList{"1|Page (old)", "2|page"} << "Page"
+                                                                << "2";
+    QTest::newRow("browser suffix wins over a bare prefix")
+        << QStringList{"1|Pages of mine", "2|Page - Mozilla Firefox"} << "Page" << "2";
+    QTest::newRow("equal wins over a browser suffix") << QStringList{"1|Page - Netscape", "2|Page"} << "Page" << "2";
+    QTest::newRow("en dash suffix") << QStringList{"1|Pageant", "2|Page – Navigator"} << "Page" << "2";
+    QTest::newRow("em dash suffix") << QStringList{"1|Pageant", "2|Page — Mozilla Firefox"} << "Page" << "2";
+    QTest::newRow("a dash without blanks is no suffix") << QStringList{"1|Page-2", "2|Page -x"} << "Page" << "1";
+    QTest::newRow("bare prefix as the last resort") << QStringList{"1|Pagemaster"} << "Page" << "1";
+    QTest::newRow("first of equals") << QStringList{"1|Page", "2|Page"} << "Page" << "1";
+    QTest::newRow("our own window with that very caption is left out")
+        << QStringList{"1|Q|ours", "2|Q - Mozilla Firefox"} << "Q" << "2";
+    QTest::newRow("only our own windows: none")
+        << QStringList{"1|Quillon Pad|ours", "2|Q|ours", "3|Qt Selection Owner for Quillon|ours"} << "Q" << "";
+    QTest::newRow("no caption begins with it") << QStringList{"1|Other", "2|Pag"} << "Page" << "";
+    QTest::newRow("empty title") << QStringList{"1|", "2|Page"} << "" << "";
+}
+
+void TstRegistry::windowByCaption()
+{
+    QFETCH(QStringList, windows);
+    QFETCH(QString, title);
+    QFETCH(QString, chosen);
+    QList<CaptionedWindow> list;
+    for (const QString &w : windows) {
+        const QStringList parts = w.split(u'|');
+        list << CaptionedWindow{parts[0], parts[1], parts.value(2) == QLatin1String("ours")};
+    }
+    QCOMPARE(ChooseWindowByCaption(list, title), chosen);
 }
 
 QTEST_GUILESS_MAIN(TstRegistry)

@@ -13,6 +13,8 @@ class TestSettings : public QObject
 private slots:
     void namesIgnoreCase_data();
     void namesIgnoreCase();
+    void handWrittenNamesInAnyCase_data();
+    void handWrittenNamesInAnyCase();
     void missingKeyGivesDefaultAndCreatesNothing();
     void readLeavesExistingFileAlone();
     void valuesSurviveANewStore_data();
@@ -57,6 +59,49 @@ void TestSettings::namesIgnoreCase()
     const QByteArray file = readBytes(env.configFile);
     QCOMPARE(file.count("IPAGothic"), 1);
     QVERIFY(!file.contains("Courier New"));
+}
+
+// A file written by hand, its names in any case: read, and a write replaces
+// the entry where it stands instead of adding a second one.
+void TestSettings::handWrittenNamesInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("[K7Qmain] asistmode") << QByteArray("[K7Qmain]\nasistmode=3\n") << "K7Qmain" << "asistmode" << "3";
+    QTest::newRow("key in mixed case") << QByteArray("[k7qmain]\nAsistMode=3\n") << "K7Qmain" << "asistmode" << "3";
+    QTest::newRow("both in upper case") << QByteArray("[COLOR]\nTAGFONT=IPAGothic\n") << "color" << "TagFont"
+                                        << "IPAGothic";
+    QTest::newRow("numbered key, section in mixed case") << QByteArray("[Recent]\n1=/a.htm\n") << "recent" << "1"
+                                                         << "/a.htm";
+    QTest::newRow("among other sections") << QByteArray("[TableForm]\ntrows=5\n[WebForm]\nTop=120\n") << "webform"
+                                          << "top" << "120";
+    QTest::newRow("our own lower-case entry first")
+        << QByteArray("[K7QMAIN]\nasistmode=3\n[k7qmain]\nasistmode=4\n") << "K7Qmain" << "asistmode" << "4";
+}
+
+void TestSettings::handWrittenNamesInAnyCase()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    TestEnv env;
+    writeBytes(env.configFile, file);
+    {
+        SettingsStore s(env.configFile);
+        QCOMPARE(s.get(section, key, QStringLiteral("none")), value);
+        QCOMPARE(s.get(section.toUpper(), key.toLower(), QStringLiteral("none")), value);
+        s.put(section, key, QStringLiteral("written"));
+        QCOMPARE(s.get(section, key, QStringLiteral("none")), QStringLiteral("written"));
+    }
+    SettingsStore again(env.configFile);
+    QCOMPARE(again.get(section, key, QStringLiteral("none")), QStringLiteral("written"));
+    const QByteArray after = readBytes(env.configFile);
+    QCOMPARE(after.count("written"), 1);
+    // The entry read is the one replaced.
+    QCOMPARE(after.count("=" + value.toUtf8()), file.count("=" + value.toUtf8()) - 1);
 }
 
 void TestSettings::missingKeyGivesDefaultAndCreatesNothing()

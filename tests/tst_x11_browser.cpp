@@ -89,6 +89,8 @@ private slots:
     void laterPreviewActivatesTitledWindow_data();
     void laterPreviewActivatesTitledWindow();
     void exactCaptionPreferredOverPrefix();
+    void ownWindowNeverActivated_data();
+    void ownWindowNeverActivated();
     void activationFailureRestartsBrowser();
     void browserGoneAfterStartUp();
     void keystrokeNotation_data();
@@ -246,6 +248,52 @@ void TstX11Browser::exactCaptionPreferredOverPrefix()
     PreviewRrloadWab(*env->ctx, host());
     QTRY_COMPARE_WITH_TIMEOUT(logLines(exactLog).filter(QStringLiteral("Ctrl+")).size(), 2, kTimeout);
     QVERIFY(logLines(prefixLog).filter(QStringLiteral("Ctrl+")).isEmpty());
+}
+
+// A window of our own process captioned as the page: never the target of
+// the keys (they would undo an edit in our own editor).
+void TstX11Browser::ownWindowNeverActivated_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("ownCaption");
+    QTest::addColumn<QString>("otherCaption");   // another program's window, "" for none
+    QTest::newRow("own window equal, another with the browser's suffix")
+        << "Quillon Test Page" << "Quillon Test Page" << "Quillon Test Page - Navigator";
+    QTest::newRow("own window equal, nothing else: browser started again")
+        << "Quillon Test Page" << "Quillon Test Page" << "";
+    QTest::newRow("one-letter title, own window begins with it") << "Q" << "Quillon Pad" << "";
+    QTest::newRow("one-letter title, browser suffix elsewhere") << "Q" << "Q" << "Q - Navigator";
+}
+
+void TstX11Browser::ownWindowNeverActivated()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, ownCaption);
+    QFETCH(QString, otherCaption);
+    struct KeyCounter : QWidget
+    {
+        int keys = 0;
+        void keyPressEvent(QKeyEvent *) override { ++keys; }
+    } own;
+    own.setWindowTitle(ownCaption);
+    own.resize(200, 100);
+    own.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&own));
+    QString log;
+    if (!otherCaption.isEmpty())
+        QVERIFY(startTitleWindow(otherCaption, &log));
+    pageText = QStringLiteral("<html><title>") + title + QStringLiteral("</title></html>");
+    nsId = 4242;
+    PreviewRrloadWab(*env->ctx, host());
+    if (otherCaption.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(logLines(browserLog).size(), 1, kTimeout);
+        QVERIFY(nsId != 4242);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(logLines(log).filter(QStringLiteral("Ctrl+")).size(), 2, kTimeout);
+        QVERIFY(!QFile::exists(browserLog));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(own.keys, 0);
 }
 
 void TstX11Browser::activationFailureRestartsBrowser()

@@ -1,0 +1,18 @@
+#pragma once
+// Start-up steps that both programs share, run once the application object
+// exists.
+#include <QString>
+
+// Loads Qt's own Japanese texts (the standard buttons, the file and colour
+// dialogs) into the application. False when they are not installed.
+bool loadQtJapanese();
+
+// The installed family that stands in for a Windows font name ("Courier New",
+// "MS UI Gothic", ...): the first installed of a short list of families that
+// hold both Japanese and ASCII glyphs, with upright ASCII quotes. "" for a
+// name without stand-ins or when none of them is installed.
+QString standInFamily(const QString &windowsName);
+
+// Makes each Windows font name that the programs and their stored settings
+// use draw in its stand-in. The stored names stay as they are.
+void substituteWindowsFonts();
