@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
+#include "shell/K7Qmain.h"
 #include "shell/Recovery.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,12 @@ Context::Context(const QString &folder, const QString &settingsFile)
     endProcess = [this] {
         ended = true;
         QCoreApplication::exit(0);
+    };
+    // Settings are written at exit (and when the dialogs that keep some
+    // close): one message for a write that failed, not one per key.
+    settings->onWriteFailure = [this](const QString &file, const QString &reason) {
+        dialogs->msgBox(mainWindow, QStringLiteral("設定を保存できませんでした。\n%1\n%2").arg(file, reason),
+                        Dialogs::OkOnly);
     };
 }
 

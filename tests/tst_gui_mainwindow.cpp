@@ -1,5 +1,6 @@
 // The main window: start-up from the command line, placement, layout, the
 // ways to close and the settings written by the closing step.
+#include "mounthelper.h"
 #include "testsupport.h"
 
 #include "platform/Dialogs.h"
@@ -119,6 +120,36 @@ private slots:
         QCOMPARE(after.count("asistmode="), 1);
         QVERIFY(after.contains("asistmode=2"));
         QCOMPARE(after.count("dragmode="), 1);
+    }
+
+    // The closing step writes every setting at once: a folder that takes no
+    // writes is told once, the old file stays, and the program still ends.
+    void settingsWriteFailureToldOnceAtExit()
+    {
+        const QByteArray old("[K7Qmain]\nasistmode=3\n");
+        const QString source = env->path(QStringLiteral("rw"));
+        QDir().mkpath(source);
+        writeBytes(source + QStringLiteral("/Quillon.conf"), old);
+        const QString folder = env->path(QStringLiteral("ro"));
+        TestMount ro;
+        if (!ro.readOnlyBind(source, folder))
+            QSKIP(qPrintable(QStringLiteral("read-only settings folder not tested: ") + ro.why()));
+        env->ctx = std::make_unique<Context>(env->programFolder, folder + QStringLiteral("/Quillon.conf"));
+        Context *ctx = env->ctx.get();
+        ctx->endProcess = [ctx] { ctx->ended = true; };
+        K7Qmain *w = startMain();
+        QCOMPARE(w->assistMode(), 3);
+        w->mnAsistClick(2);
+        QCoreApplication::processEvents();
+        ctx->dialogs->queueAnswer(Dialogs::Ok);
+        w->mnEnd->trigger();
+        QVERIFY(ctx->ended);
+        const QStringList told = ctx->dialogs->asked().filter(QStringLiteral("設定を保存できませんでした。"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told[0].contains(folder + QStringLiteral("/Quillon.conf")));
+        QCOMPARE(readBytes(folder + QStringLiteral("/Quillon.conf")), old);
+        QCOMPARE(ctx->settings->get(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QString()),
+                 QStringLiteral("2"));
     }
 
     void garbageSettingsStillStart()

@@ -1,15 +1,65 @@
 // The per-user settings store over an INI file.
+#include "platform/SafeWrite.h"
 #include "platform/SettingsStore.h"
+#include "childprocess.h"
 #include "mounthelper.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTest>
+
+#include <cerrno>
+#include <cstdio>
+
+static QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Enough settings that a write needs more room than a full disk or a small
+// file-size limit leaves.
+static void putMany(SettingsStore &s, const QString &tag)
+{
+    for (int i = 1; i <= 5; ++i)
+        s.put(QStringLiteral("recent"), QString::number(i), QStringLiteral("/home/user/site/%1/page%2.htm").arg(tag).arg(i));
+}
+
+// The child's part: the store under its parent's file-size limit, two
+// writes, then how often it told and what each write gave.
+static int runScenario()
+{
+    const QStringList args = ChildProcess::arguments();
+    if (args.size() != 2 || args[0] != QLatin1String("settings"))
+        return 2;
+    SafeWrite::ignoreFileSizeSignal();   // as both programs' main() does
+    SettingsStore s(args[1]);
+    int told = 0;
+    QString reason;
+    s.onWriteFailure = [&](const QString &, const QString &r) {
+        ++told;
+        reason = r;
+    };
+    putMany(s, QStringLiteral("first"));
+    const bool first = s.sync();
+    putMany(s, QStringLiteral("second"));
+    const bool second = s.sync();
+    std::printf("told:%d\nwrites:%d,%d\nreason:%s\nread:%s\n", told, int(first), int(second), qPrintable(reason),
+                qPrintable(s.get(QStringLiteral("recent"), QStringLiteral("1"), QString())));
+    return 0;
+}
 
 class TestSettings : public QObject
 {
     Q_OBJECT
+public:
+    static void initMain()
+    {
+        if (ChildProcess::isChild())
+            std::exit(runScenario());
+    }
+
 private slots:
     void namesIgnoreCase_data();
     void namesIgnoreCase();
@@ -23,6 +73,10 @@ private slots:
     void defaultPathFollowsXdg();
     void folderUnderARegularFile();
     void readOnlyFolder();
+    void writeFaultsToldOnce_data();
+    void writeFaultsToldOnce();
+    void fileSizeLimitToldOnce();
+    void writtenFileReadsBackInQSettings();
 };
 
 void TestSettings::namesIgnoreCase_data()
@@ -159,6 +213,16 @@ void TestSettings::valuesSurviveANewStore_data()
     QTest::newRow("double quote") << "say \"hi\"";
     QTest::newRow("truth value") << "True";
     QTest::newRow("hexadecimal text") << "&HE4F7D4";
+    QTest::newRow("line break") << "two\r\nlines";
+    QTest::newRow("tab first") << "\tx";
+    QTest::newRow("control then hex digits") << QStringLiteral("\x01" "abc\x1f" "7");
+    QTest::newRow("NUL inside") << QString::fromUtf16(u"a\0" "1b", 4);
+    QTest::newRow("leading @") << "@Invalid()";
+    QTest::newRow("doubled @") << "@@x";
+    QTest::newRow("backslash last") << "C:\\web\\";
+    QTest::newRow("character outside the BMP") << QString::fromUtf16(u"\U0001F600 smile");
+    QTest::newRow("lone surrogate") << QString(QChar(0xDC98)) + QStringLiteral("x");
+    QTest::newRow("quote, comma and blank at the end") << "\"a\", b ";
 }
 
 void TestSettings::valuesSurviveANewStore()
@@ -247,6 +311,125 @@ void TestSettings::readOnlyFolder()
     none.put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("3"));
     none.sync();
     QVERIFY(!QFileInfo::exists(emptyFile));
+}
+
+void TestSettings::writeFaultsToldOnce_data()
+{
+    QTest::addColumn<bool>("fullDisk");   // else a read-only folder
+    QTest::newRow("full disk") << true;
+    QTest::newRow("read-only folder") << false;
+}
+
+// A write that cannot reach the disk: told once however often it is tried,
+// the old file as it was, the values kept in memory and written as soon as
+// the disk takes them; a later failure is told again.
+void TestSettings::writeFaultsToldOnce()
+{
+    QFETCH(bool, fullDisk);
+    TestEnv env;
+    const QByteArray old("[color]\nback=255\n");
+    TestMount mount;
+    QString folder;
+    if (fullDisk) {
+        folder = env.path(QStringLiteral("small"));
+        if (!mount.tmpfs(folder, 64))
+            QSKIP(qPrintable(QStringLiteral("full disk not tested: ") + mount.why()));
+        writeBytes(folder + QStringLiteral("/Quillon.conf"), old);
+        QVERIFY(TestMount::fillUp(folder + QStringLiteral("/filler")));
+    } else {
+        const QString source = env.path(QStringLiteral("rw"));
+        QDir().mkpath(source);
+        writeBytes(source + QStringLiteral("/Quillon.conf"), old);
+        folder = env.path(QStringLiteral("ro"));
+        if (!mount.readOnlyBind(source, folder))
+            QSKIP(qPrintable(QStringLiteral("read-only folder not tested: ") + mount.why()));
+    }
+    const QString file = folder + QStringLiteral("/Quillon.conf");
+    const QStringList before = entries(folder);
+
+    SettingsStore s(file);
+    int told = 0;
+    QString reason;
+    s.onWriteFailure = [&](const QString &f, const QString &r) {
+        ++told;
+        reason = r;
+        QCOMPARE(f, file);
+    };
+    putMany(s, QStringLiteral("a"));
+    QVERIFY(!s.sync());
+    putMany(s, QStringLiteral("b"));
+    s.put(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("0"));
+    QVERIFY(!s.sync());
+    QCoreApplication::processEvents();   // the write that put() leaves to the event loop
+    QCOMPARE(told, 1);
+    QCOMPARE(reason, qt_error_string(fullDisk ? ENOSPC : EROFS));
+    QCOMPARE(readBytes(file), old);
+    QCOMPARE(entries(folder), before);
+    QCOMPARE(s.get(QStringLiteral("recent"), QStringLiteral("1"), QString()), QStringLiteral("/home/user/site/b/page1.htm"));
+
+    // Room again: what was put goes to the file.
+    if (fullDisk)
+        QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    else
+        mount.unmount();
+    QVERIFY(s.sync());
+    QCOMPARE(told, 1);
+    {
+        SettingsStore again(file);
+        QCOMPARE(again.get(QStringLiteral("recent"), QStringLiteral("5"), QString()),
+                 QStringLiteral("/home/user/site/b/page5.htm"));
+        QCOMPARE(again.get(QStringLiteral("color"), QStringLiteral("back"), QString()), QStringLiteral("0"));
+    }
+    if (!fullDisk)
+        return;
+    QVERIFY(TestMount::fillUp(folder + QStringLiteral("/filler")));
+    putMany(s, QStringLiteral("c"));
+    QVERIFY(!s.sync());
+    QCOMPARE(told, 2);
+}
+
+// A file-size limit would end the test runner: the writes run in a child.
+void TestSettings::fileSizeLimitToldOnce()
+{
+    TestEnv env;
+    const QByteArray old("[color]\nback=255\n");
+    writeBytes(env.configFile, old);
+    const ChildProcess::Result r = ChildProcess::run({QStringLiteral("settings"), env.configFile}, 64);
+    QVERIFY(r.finished);
+    QVERIFY(!r.killed);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.lines.contains(QStringLiteral("told:1")), qPrintable(r.lines.join(QLatin1Char('|'))));
+    QVERIFY(r.lines.contains(QStringLiteral("writes:0,0")));
+    QVERIFY(r.lines.contains(QStringLiteral("reason:") + qt_error_string(EFBIG)));
+    QVERIFY(r.lines.contains(QStringLiteral("read:/home/user/site/second/page1.htm")));
+    QCOMPARE(readBytes(env.configFile), old);
+    QCOMPARE(entries(QFileInfo(env.configFile).absolutePath()), QStringList{QStringLiteral("Quillon.conf")});
+}
+
+// What the store writes is what QSettings itself reads, entries it never
+// touched included, under names in any spelling.
+void TestSettings::writtenFileReadsBackInQSettings()
+{
+    TestEnv env;
+    writeBytes(env.configFile, "[General]\nroot=1\n[Window%20Pos]\nx%20y=\"a, b\"\nlist=1, 2\n"
+                               "[K7Qmain]\nsub\\key=nested\n");
+    {
+        SettingsStore s(env.configFile);
+        s.put(QStringLiteral("color"), QStringLiteral("TagFont"), QStringLiteral("ＭＳ ゴシック"));
+        s.put(QStringLiteral("K7Qmain"), QStringLiteral("top"), QStringLiteral(" 100 "));
+        QVERIFY(s.sync());
+    }
+    // A copy, so that no cached reading of the file answers.
+    const QString copy = env.path(QStringLiteral("copy.ini"));
+    QVERIFY(QFile::copy(env.configFile, copy));
+    QSettings q(copy, QSettings::IniFormat);
+    QCOMPARE(q.value(QStringLiteral("root")).toString(), QStringLiteral("1"));
+    QCOMPARE(q.value(QStringLiteral("Window Pos/x y")).toString(), QStringLiteral("a, b"));
+    QCOMPARE(q.value(QStringLiteral("Window Pos/list")).toStringList().join(QLatin1Char(',')), QStringLiteral("1,2"));
+    QCOMPARE(q.value(QStringLiteral("K7Qmain/sub/key")).toString(), QStringLiteral("nested"));
+    QCOMPARE(q.value(QStringLiteral("color/tagfont")).toString(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(q.value(QStringLiteral("k7qmain/top")).toString(), QStringLiteral(" 100 "));
+    QCOMPARE(q.allKeys().size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
