@@ -1,5 +1,7 @@
 #include "platform/Codec.h"
 
+#include "platform/IcuRuns.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
@@ -63,28 +65,6 @@ void toUnicodeEscape(const void *, UConverterToUnicodeArgs *args, const char *co
     ucnv_cbToUWriteUChars(args, out, n, 0, err);
 }
 
-void fromUnicodeReference(const void *, UConverterFromUnicodeArgs *args, const UChar *, int32_t,
-                          UChar32 codePoint, UConverterCallbackReason reason, UErrorCode *err)
-{
-    if (reason > UCNV_IRREGULAR)
-        return;
-    char buf[16];
-    int len = 0;
-    buf[len++] = '&';
-    buf[len++] = '#';
-    char digits[12];
-    int d = 0;
-    auto v = static_cast<uint32_t>(codePoint);
-    do {
-        digits[d++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (d)
-        buf[len++] = digits[--d];
-    buf[len++] = ';';
-    *err = U_ZERO_ERROR;
-    ucnv_cbFromUWriteBytes(args, buf, len, 0, err);
-}
 
 // One converter per thread, opened on first use.
 struct Converter
@@ -105,7 +85,7 @@ struct Converter
             if (U_SUCCESS(e))
                 ucnv_setToUCallBack(cnv, toUnicodeEscape, nullptr, nullptr, nullptr, &e);
             if (U_SUCCESS(e))
-                ucnv_setFromUCallBack(cnv, fromUnicodeReference, nullptr, nullptr, nullptr, &e);
+                ucnv_setFromUCallBack(cnv, IcuRuns::fromUnicodeReference, nullptr, nullptr, nullptr, &e);
             if (U_FAILURE(e) && cnv) {
                 ucnv_close(cnv);
                 cnv = nullptr;
@@ -129,53 +109,7 @@ bool allAscii(const char *p, qsizetype n)
     return true;
 }
 
-void appendReference(QByteArray &out, char32_t cp)
-{
-    out += "&#";
-    out += QByteArray::number(uint(cp));
-    out += ';';
-}
 
-// Encodes text[from, to), which holds no ASCII control that the table swaps
-// and no lone escape character.
-void encodeRun(UConverter *cnv, const char16_t *from, const char16_t *to, QByteArray &out)
-{
-    if (from == to)
-        return;
-    if (!cnv) {
-        // Without ICU data nothing but ASCII can be written as a byte.
-        for (const char16_t *p = from; p < to; ++p) {
-            if (*p < 0x80) {
-                out += char(*p);
-            } else if (QChar::isHighSurrogate(*p) && p + 1 < to && QChar::isLowSurrogate(p[1])) {
-                appendReference(out, QChar::surrogateToUcs4(p[0], p[1]));
-                ++p;
-            } else {
-                appendReference(out, *p);
-            }
-        }
-        return;
-    }
-    ucnv_resetFromUnicode(cnv);
-    const UChar *src = reinterpret_cast<const UChar *>(from);
-    const UChar *srcLimit = reinterpret_cast<const UChar *>(to);
-    qsizetype start = out.size();
-    qsizetype cap = (to - from) * 2 + 16;
-    for (;;) {
-        out.resize(start + cap);
-        char *target = out.data() + start;
-        char *const targetBegin = target;
-        UErrorCode e = U_ZERO_ERROR;
-        ucnv_fromUnicode(cnv, &target, out.data() + out.size(), &src, srcLimit, nullptr, true, &e);
-        start += target - targetBegin;
-        if (e == U_BUFFER_OVERFLOW_ERROR) {
-            cap = cap * 2;
-            continue;
-        }
-        out.resize(start);
-        return;
-    }
-}
 
 } // namespace
 
@@ -245,7 +179,7 @@ QByteArray encode(const QString &text)
         if (runStart) {
             if (!cnv)
                 cnv = converter();
-            encodeRun(cnv, runStart, p, out);
+            IcuRuns::encodeRun(cnv, runStart, p, out);
             runStart = nullptr;
         }
         out += swapped ? char(c) : char(c - EscapeBase);
@@ -253,7 +187,7 @@ QByteArray encode(const QString &text)
     if (runStart) {
         if (!cnv)
             cnv = converter();
-        encodeRun(cnv, runStart, end, out);
+        IcuRuns::encodeRun(cnv, runStart, end, out);
     }
     return out;
 }

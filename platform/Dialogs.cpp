@@ -4,7 +4,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QApplication>
+#include <QTimer>
 
 namespace {
 
@@ -21,6 +24,31 @@ public:
         }
         return false;
     }
+};
+
+// A question must stay in sight: another of our windows that appears while
+// it waits (the preview, once its page has loaded) would cover it.
+class KeepOnTop : public QObject
+{
+public:
+    explicit KeepOnTop(QWidget *box) : m_box(box) { qApp->installEventFilter(this); }
+    ~KeepOnTop() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o != m_box && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()) {
+            QPointer<QWidget> box = m_box;
+            QTimer::singleShot(0, m_box, [box] {
+                if (box && box->isVisible()) {
+                    box->raise();
+                    box->activateWindow();
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_box;
 };
 
 } // namespace
@@ -56,6 +84,7 @@ int Dialogs::msgBox(QWidget *parent, const QString &text, Buttons buttons, const
     EscapeEater eater;
     if (buttons == YesNo)
         box.installEventFilter(&eater);
+    KeepOnTop onTop(&box);
     const int r = box.exec();
     switch (r) {
     case QMessageBox::Yes: return Yes;

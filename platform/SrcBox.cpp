@@ -1025,17 +1025,37 @@ void SrcBox::replaceAll(const QString &text)
     // must bring them back with it.
     flushPendingFormats();
     SrcBoxEditGuard edit(this);
-    QTextDocument *doc = document();
-    const QTextCharFormat fmt = currentCharFormat();
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    c.select(QTextCursor::Document);
-    c.insertText(normalizeBreaks(text), fmt);
-    c.endEditBlock();
-    QTextCursor home(doc);
-    home.setCharFormat(fmt);
+    // Only the stretch that differs is replaced, so the rest keeps its
+    // colours and fonts.
+    const QString old = this->text();
+    const QString now = textAsStored(text);
+    const qsizetype most = std::min(old.size(), now.size());
+    qsizetype head = 0;
+    while (head < most && old.at(head) == now.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < most - head && old.at(old.size() - 1 - tail) == now.at(now.size() - 1 - tail))
+        ++tail;
+    // Never cut a CR LF pair or a surrogate pair.
+    auto splits = [&old](qsizetype at) {
+        return at > 0 && at < old.size()
+            && ((old.at(at - 1) == u'\r' && old.at(at) == u'\n') || old.at(at - 1).isHighSurrogate());
+    };
+    if (splits(head))
+        --head;
+    if (splits(old.size() - tail))
+        --tail;
+    QTextCursor c(document());
+    c.setPosition(toDoc(int(head)));
+    c.setPosition(toDoc(int(old.size() - tail)), QTextCursor::KeepAnchor);
+    const QString middle = now.mid(head, now.size() - tail - head);
+    if (c.hasSelection() || !middle.isEmpty())
+        insertPlain(c, middle);
+    QTextCursor home(document());
+    home.setCharFormat(currentCharFormat());
     setTextCursor(home);
-    m_editChanged = true;
+    if (old != now)
+        m_editChanged = true;
 }
 
 QRect SrcBox::caretRectPx() const

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include "platform/IcuRuns.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
@@ -64,15 +66,6 @@ void toUnicodeEscape(const void *context, UConverterToUnicodeArgs *args, const c
     ucnv_cbToUWriteUChars(args, out, n, 0, err);
 }
 
-void fromUnicodeReference(const void *, UConverterFromUnicodeArgs *args, const UChar *, int32_t,
-                          UChar32 codePoint, UConverterCallbackReason reason, UErrorCode *err)
-{
-    if (reason > UCNV_IRREGULAR)
-        return;
-    const QByteArray ref = "&#" + QByteArray::number(uint(codePoint)) + ';';
-    *err = U_ZERO_ERROR;
-    ucnv_cbFromUWriteBytes(args, ref.constData(), int32_t(ref.size()), 0, err);
-}
 
 struct Converter
 {
@@ -87,7 +80,7 @@ struct Converter
             return;
         }
         ucnv_setToUCallBack(cnv, toUnicodeEscape, &ctx, nullptr, nullptr, &e);
-        ucnv_setFromUCallBack(cnv, fromUnicodeReference, nullptr, nullptr, nullptr, &e);
+        ucnv_setFromUCallBack(cnv, IcuRuns::fromUnicodeReference, nullptr, nullptr, nullptr, &e);
         if (U_FAILURE(e)) {
             ucnv_close(cnv);
             cnv = nullptr;
@@ -116,48 +109,7 @@ QString rawDecode(UConverter *cnv, const char *bytes, int n)
     return QString(reinterpret_cast<const QChar *>(buf), t - buf);
 }
 
-void appendReference(QByteArray &out, char32_t cp)
-{
-    out += "&#";
-    out += QByteArray::number(uint(cp));
-    out += ';';
-}
 
-void encodeRun(UConverter *cnv, const char16_t *from, const char16_t *to, QByteArray &out)
-{
-    if (from == to)
-        return;
-    if (!cnv) {
-        for (const char16_t *p = from; p < to; ++p) {
-            if (QChar::isHighSurrogate(*p) && p + 1 < to && QChar::isLowSurrogate(p[1])) {
-                appendReference(out, QChar::surrogateToUcs4(p[0], p[1]));
-                ++p;
-            } else {
-                appendReference(out, *p);
-            }
-        }
-        return;
-    }
-    ucnv_resetFromUnicode(cnv);
-    const UChar *src = reinterpret_cast<const UChar *>(from);
-    const UChar *srcLimit = reinterpret_cast<const UChar *>(to);
-    qsizetype start = out.size();
-    qsizetype cap = (to - from) * 4 + 16;
-    for (;;) {
-        out.resize(start + cap);
-        char *target = out.data() + start;
-        char *const begin = target;
-        UErrorCode e = U_ZERO_ERROR;
-        ucnv_fromUnicode(cnv, &target, out.data() + out.size(), &src, srcLimit, nullptr, true, &e);
-        start += target - begin;
-        if (e == U_BUFFER_OVERFLOW_ERROR) {
-            cap *= 2;
-            continue;
-        }
-        out.resize(start);
-        return;
-    }
-}
 
 bool allowedType(UConverterType t)
 {
@@ -411,7 +363,7 @@ QByteArray TextEncoding::encode(const QChar *text, qsizetype size) const
             return;
         if (!cnv)
             cnv = std::make_unique<Converter>(d.get());
-        encodeRun(cnv->cnv, runStart, to, out);
+        IcuRuns::encodeRun(cnv->cnv, runStart, to, out);
         runStart = nullptr;
     };
     for (; p < end; ++p) {

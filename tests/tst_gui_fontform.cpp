@@ -181,6 +181,12 @@ void TstGuiFontForm::undoRestoresTextAndSelection()
     QCOMPARE(ed.box.selLength(), 3);
     // Setting the text was a change: UnDo is now off.
     QVERIFY(!f.Command3->isEnabled());
+    // The editor's own history is kept: its undo steps back through both.
+    ed.box.undo();
+    QCOMPARE(ed.box.text(), QStringLiteral("abc <BLINK>def</BLINK>"));
+    ed.box.undo();
+    ed.box.undo();
+    QCOMPARE(ed.box.text(), QStringLiteral("abc def"));
 }
 
 void TstGuiFontForm::typingDisablesUndo()

@@ -240,6 +240,32 @@ private slots:
         QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(expected.size()));
     }
 
+    // A UTF-8 page is shown as text, says so, and is written in UTF-8 even
+    // after its declaration was edited: the encoding chosen at opening holds.
+    void utf8PageKeepsItsEncoding()
+    {
+        const QByteArray bytes = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>試験</title></head>\r\n"
+                                                "<body>日本語</body></html>\r\n").toUtf8();
+        const QString p = page(QStringLiteral("u8.htm"), bytes);
+        w->HtmFileOpen(p);
+        QCOMPARE(w->srcBox->text(), QString::fromUtf8(bytes));
+        QVERIFY(w->RTFlabel->toolTip().endsWith(QStringLiteral("文字コード: UTF-8")));
+        QVERIFY(w->windowTitle().contains(QStringLiteral("UTF-8")));
+        QCOMPARE(readBytes(env->path(QStringLiteral("vanttmpu8.htm"))), bytes);
+        QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(bytes.size()));
+        const int meta = int(w->srcBox->text().indexOf(QStringLiteral("utf-8")));
+        w->srcBox->setSelStart(meta);
+        w->srcBox->setSelLength(5);
+        w->srcBox->replaceSel(QStringLiteral("shift_jis"));
+        w->srcBox->setSelStart(int(w->srcBox->text().indexOf(QStringLiteral("</body>"))));
+        w->srcBox->replaceSel(QStringLiteral("漢字"));
+        env->ctx->dialogs->queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QCOMPARE(readBytes(p), QStringLiteral("<html><head><meta charset=\"shift_jis\"><title>試験</title></head>\r\n"
+                                              "<body>日本語漢字</body></html>\r\n").toUtf8());
+        QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(readBytes(p).size()));
+    }
+
     void undecodableBytesAndForeignCharactersSurvive()
     {
         // 0x81 0x3C is no Shift_JIS pair, 0x85 0x40 is unassigned, 0xFF a lone byte.

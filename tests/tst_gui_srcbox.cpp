@@ -58,6 +58,7 @@ private slots:
     void spanSelect_data();
     void spanSelect();
     void manualDrop();
+    void replaceAllKeepsUnchangedFormats();
     void loadFile_data();
     void loadFile();
     void caretRect();
@@ -697,6 +698,26 @@ void TestSrcBox::manualDrop()
     QVERIFY(drops.isEmpty());
     QCOMPARE(box.length(), 4);
     QVERIFY(box.text().contains(u'B'));
+}
+
+// Only the stretch that differs is replaced: the rest keeps its colours,
+// and one undo brings the old text back.
+void TestSrcBox::replaceAllKeepsUnchangedFormats()
+{
+    SrcBox box;
+    box.setText(QStringLiteral("<b>ab\r\ncd</b>"));
+    box.formatRange(0, 3, 0x0000FF, QString());
+    box.formatRange(9, 4, 0x00FF00, QString());
+    QSignalSpy spy(&box, &SrcBox::changed);
+    box.replaceAll(QStringLiteral("<b>ab\r\nXcd</b>"));
+    QCOMPARE(box.text(), QStringLiteral("<b>ab\r\nXcd</b>"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(box.colorAt(0), ColorNumber(0x0000FF));
+    QCOMPARE(box.colorAt(10), ColorNumber(0x00FF00));
+    box.replaceAll(box.text());            // nothing differs: no change
+    QCOMPARE(spy.count(), 1);
+    box.undo();
+    QCOMPARE(box.text(), QStringLiteral("<b>ab\r\ncd</b>"));
 }
 
 void TestSrcBox::loadFile_data()
