@@ -3,11 +3,20 @@
 #include "platform/SafeWrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+static qint64 msecs(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 SettingsStore::SettingsStore(const QString &filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
@@ -117,6 +126,9 @@ bool SettingsStore::write(bool tell)
         entries.insert(it.key(), it.value());
 
     const QString file = m_settings->fileName();
+    const QByteArray fileName = QFile::encodeName(file);
+    struct stat old {};
+    const bool existed = ::stat(fileName.constData(), &old) == 0;
     QString reason;
     bool ok = QDir().mkpath(QFileInfo(file).absolutePath());
     if (!ok)
@@ -124,6 +136,16 @@ bool SettingsStore::write(bool tell)
     else
         ok = SafeWrite::writeFile(file, iniBytes(entries), &reason);
     if (ok) {
+        // QSettings' cache, shared by every QSettings of this process, sees a
+        // changed file only by its size and its time to the millisecond: a
+        // rewrite of the same size within the same millisecond would stay
+        // unseen, so each version gets a later millisecond than the last.
+        struct stat now {};
+        if (existed && ::stat(fileName.constData(), &now) == 0 && msecs(now.st_mtim) <= msecs(old.st_mtim)) {
+            const qint64 next = msecs(old.st_mtim) + 1;
+            const timespec times[2] = {{0, UTIME_OMIT}, {time_t(next / 1000), long(next % 1000) * 1000000}};
+            ::utimensat(AT_FDCWD, fileName.constData(), times, 0);
+        }
         m_dirty = false;
         m_told = false;
         m_settings->sync();

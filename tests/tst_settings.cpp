@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -249,6 +250,26 @@ void TestSettings::laterWriteReplaces()
     }
     SettingsStore again(env.configFile);
     QCOMPARE(again.get(QStringLiteral("Color"), QStringLiteral("back"), QString()), QStringLiteral("15005652"));
+    // Rewrites of the same size in quick turns (on a memory file system where
+    // there is one, where they take microseconds), each read by a new store
+    // of this process, which QSettings answers from a cache when it takes
+    // the file for unchanged.
+    QTemporaryDir fast(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/settings-XXXXXX")
+                                                                 : QString());
+    const QString file = fast.filePath(QStringLiteral("Quillon.conf"));
+    for (int i = 0; i < 50; ++i) {
+        const QString first = QString::number(10000000 + 2 * i);
+        const QString second = QString::number(10000001 + 2 * i);
+        {
+            SettingsStore s(file);
+            s.put(QStringLiteral("color"), QStringLiteral("back"), first);
+            QVERIFY(s.sync());
+            s.put(QStringLiteral("color"), QStringLiteral("back"), second);
+            QVERIFY(s.sync());
+        }
+        SettingsStore next(file);
+        QCOMPARE(next.get(QStringLiteral("color"), QStringLiteral("back"), QString()), second);
+    }
 }
 
 void TestSettings::defaultPathFollowsXdg()
