@@ -129,13 +129,10 @@ bool SettingsStore::write(bool tell)
     const QByteArray fileName = QFile::encodeName(file);
     struct stat old {};
     const bool existed = ::stat(fileName.constData(), &old) == 0;
+    // A folder that cannot be made fails the write with the system's reason.
+    QDir().mkpath(QFileInfo(file).absolutePath());
     QString reason;
-    bool ok = QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!ok)
-        reason = QStringLiteral("cannot create the folder");
-    else
-        ok = SafeWrite::writeFile(file, iniBytes(entries), &reason);
-    if (ok) {
+    if (SafeWrite::writeFile(file, iniBytes(entries), &reason)) {
         // QSettings' cache, shared by every QSettings of this process, sees a
         // changed file only by its size and its time to the millisecond: a
         // rewrite of the same size within the same millisecond would stay

@@ -287,9 +287,12 @@ void TestSettings::folderUnderARegularFile()
     const QString file = blocker + QStringLiteral("/Quillon/Quillon.conf");
     {
         SettingsStore s(file);
+        QString reason;
+        s.onWriteFailure = [&reason](const QString &, const QString &r) { reason = r; };
         QCOMPARE(s.get(QStringLiteral("color"), QStringLiteral("tag"), QStringLiteral("&HFF")), QStringLiteral("&HFF"));
         s.put(QStringLiteral("color"), QStringLiteral("tag"), QStringLiteral("255"));
-        s.sync();
+        QVERIFY(!s.sync());
+        QCOMPARE(reason, qt_error_string(ENOTDIR));
     }
     SettingsStore again(file);
     QCOMPARE(again.get(QStringLiteral("color"), QStringLiteral("tag"), QStringLiteral("&HFF")), QStringLiteral("&HFF"));
