@@ -4,6 +4,7 @@
 #include "platform/PageText.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -259,8 +261,45 @@ QTextCharFormat runFormat(ColorNumber color, const QString &family)
 
 } // namespace
 
+// The vertical scroll bar: while the control holds its view, changes that
+// end where they began repaint nothing. A pass moves the caret to 0 and
+// back, and repainting the bar (gradients over its whole height, which Qt
+// fills on its thread pool) cost a small page more than the rest of the pass.
+class SrcBoxScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+    void hold()
+    {
+        if (m_holds++ == 0)
+            m_held = state();
+    }
+    void release()
+    {
+        if (m_holds > 0 && --m_holds == 0 && state() != m_held)
+            update();
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (m_holds == 0)
+            QScrollBar::sliderChange(change);
+    }
+
+private:
+    std::array<int, 4> state() const { return {minimum(), maximum(), value(), pageStep()}; }
+    int m_holds = 0;
+    std::array<int, 4> m_held{};
+};
+
 SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
 {
+    m_vbar = new SrcBoxScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(m_vbar);
+    // The control pages through its lines itself; the new bar keeps that.
+    if (metaObject()->indexOfSlot("_q_verticalScrollbarActionTriggered(int)") >= 0)
+        connect(m_vbar, SIGNAL(actionTriggered(int)), this, SLOT(_q_verticalScrollbarActionTriggered(int)));
     m_fontName = font().family();
     connect(document(), &QTextDocument::contentsChange, this, &SrcBox::onContentsChange);
     setBackColor(m_backColor);
@@ -268,6 +307,11 @@ SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
     m_pendingTimer->setInterval(0);
     connect(m_pendingTimer, &QTimer::timeout, this, &SrcBox::applyPendingSlice);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SrcBox::applyPendingInView);
+    for (QWidget *bar : {static_cast<QWidget *>(verticalScrollBar()), static_cast<QWidget *>(horizontalScrollBar())}) {
+        bar->installEventFilter(this);
+        if (bar->parentWidget() && bar->parentWidget() != this)
+            bar->parentWidget()->installEventFilter(this);   // the bar's container
+    }
 }
 
 void SrcBox::onContentsChange(int from, int removed, int added)
@@ -455,7 +499,33 @@ void SrcBox::setSelStart(int pos)
 {
     QTextCursor c = textCursor();
     c.setPosition(toDoc(pos));
+    if (m_viewHolds == 0) {
+        setTextCursor(c);
+        return;
+    }
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
     setTextCursor(c);
+    verticalScrollBar()->setValue(y);
+    horizontalScrollBar()->setValue(x);
+}
+
+// With the text area's painting off, Qt moves the view without scrolling
+// pixels, so holding and restoring its position costs no repaint.
+void SrcBox::holdView()
+{
+    if (m_viewHolds++ > 0)
+        return;
+    viewport()->setUpdatesEnabled(false);
+    m_vbar->hold();
+}
+
+void SrcBox::releaseView()
+{
+    if (m_viewHolds == 0 || --m_viewHolds > 0)
+        return;
+    m_vbar->release();
+    viewport()->setUpdatesEnabled(true);   // repaints it
 }
 
 int SrcBox::selLength() const
@@ -757,18 +827,32 @@ void SrcBox::applyPendingInView()
 
 void SrcBox::applyPendingSlice()
 {
+    // Whatever has come into view goes in first, and is repainted; the runs
+    // left are all out of view, so the layout's call for a repaint of the
+    // whole text area is kept back: one per slice made the background
+    // colouring of a large page several times slower.
+    applyPendingInView();
     if (m_pendingLeft > 0) {
+        QAbstractTextDocumentLayout *layout = document()->documentLayout();
+        const int lines = document()->lineCount();
         QElapsedTimer clock;
         clock.start();
-        inPendingStep([&](QTextCursor &c) {
-            while (m_pendingLeft > 0 && clock.elapsed() < 8) {
-                if (m_pendingNext >= m_pending.size())
-                    m_pendingNext = 0;   // on to the runs before the view
-                const size_t to = std::min(m_pending.size(), m_pendingNext + 256);
-                applyRuns(c, m_pendingNext, to);
-                m_pendingNext = to;
-            }
-        });
+        {
+            const QSignalBlocker quiet(layout);
+            inPendingStep([&](QTextCursor &c) {
+                while (m_pendingLeft > 0 && clock.elapsed() < 8) {
+                    if (m_pendingNext >= m_pending.size())
+                        m_pendingNext = 0;   // on to the runs before the view
+                    const size_t to = std::min(m_pending.size(), m_pendingNext + 256);
+                    applyRuns(c, m_pendingNext, to);
+                    m_pendingNext = to;
+                }
+            });
+        }
+        // A block laid out anew may have wrapped differently: the scroll bar
+        // still has to hear of it.
+        if (document()->lineCount() != lines)
+            emit layout->documentSizeChanged(layout->documentSize());
     }
     dropPendingIfDone();
 }
@@ -916,8 +1000,29 @@ void SrcBox::setBackColor(ColorNumber color)
     setPalette(p);
 }
 
+// A colouring pass disables the control for a moment and enables it again;
+// the frame and the scroll bars look the same before and after, and
+// repainting the scroll bars (gradients over their whole height) cost more
+// than the rest of the pass on a small page.
+bool SrcBox::eventFilter(QObject *watched, QEvent *e)
+{
+    if (m_viewHolds > 0 && e->type() == QEvent::EnabledChange && watched != viewport())
+        return true;
+    return QPlainTextEdit::eventFilter(watched, e);
+}
+
+bool SrcBox::focusNextPrevChild(bool next)
+{
+    // Qt asks this when a focused control is disabled; held, it stays put.
+    if (m_viewHolds > 0 && !isEnabled())
+        return true;
+    return QPlainTextEdit::focusNextPrevChild(next);
+}
+
 void SrcBox::changeEvent(QEvent *e)
 {
+    if (m_viewHolds > 0 && e->type() == QEvent::EnabledChange)
+        return;
     // A font change re-lays out the document; that is no edit.
     SrcBoxFormatGuard guard(m_formatDepth);
     QPlainTextEdit::changeEvent(e);
