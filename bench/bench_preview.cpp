@@ -1,83 +1,262 @@
-// F5 to the preview's loadFinished: the preview copy rewritten from the
-// editor's text and the web engine reloading it, for a page of about the
-// given size in Shift_JIS bytes.
+// F5 to the preview's loadFinished, against a bare QWebEngineView in the
+// same process that reloads the same bytes from a file.
+//   ours - the main window with a Shift_JIS page of about the given size
+//          open and edited: RrloadWab (the preview copy written from the
+//          editor's text, the preview reloaded) until loadFinished
+//   bare - a plain QWebEngineView showing a file: URL; the same bytes that
+//          ours wrote are written to its file, then reload() until
+//          loadFinished
+// They take turns, one F5 each per iteration, so that both meet the same
+// load of a shared machine. Besides the time, the CPU time of this process
+// (all its threads, the browser engine's own included) and of the engine's
+// helper processes (the renderers) is taken per F5.
+// Run it under X: xvfb-run -a build/bench/bench_preview
 #include "bench/pagegen.h"
 #include "platform/Codec.h"
+#include "platform/SrcBox.h"
 #include "preview/Preview.h"
 #include "preview/webform.h"
 #include "shell/Context.h"
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
-static bool waitLoaded(QWebEngineView *view)
+namespace {
+
+bool waitLoaded(QWebEngineView *view)
 {
     QEventLoop loop;
     bool ok = false;
-    auto c = QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool) { ok = true; loop.quit(); });
+    auto c = QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool done) {
+        ok = done;
+        loop.quit();
+    });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     QObject::disconnect(c);
     return ok;
 }
 
-static void BM_PreviewF5ToLoaded(benchmark::State &state)
+double processCpuMs()
 {
-    QTemporaryDir dir;
-    const QString copy = dir.path() + QStringLiteral("/vanttmppage.htm");
-    QString text = generatePage(int(state.range(0)));
-    while (Codec::encode(text).size() > state.range(0))
-        text.chop(text.size() / 50 + 1);
-    {
-        QFile f(copy);
-        f.open(QIODevice::WriteOnly);
-        f.write(Codec::encode(text) + "\r\n");
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
+           + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+}
+
+// CPU time of every process below this one (the engine's renderers and
+// its other helpers), from /proc.
+double helpersCpuMs()
+{
+    std::map<int, std::pair<int, double>> procs;   // pid -> parent, CPU ms
+    const long tick = sysconf(_SC_CLK_TCK);
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = name.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        // Fields after the command name in parentheses: state ppid ... utime(14) stime(15).
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        procs[pid] = {fields.at(1).toInt(), (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1e3 / double(tick)};
     }
-    Context ctx(dir.path(), dir.path() + QStringLiteral("/q.conf"));
-    QLabel label2;
-    int n = 0;
-    PreviewHost host;
-    host.copyPath = copy;
-    host.pageText = [&] { return text; };
-    host.writePage = [&](const QString &path) {
-        QFile f(path);
-        const QByteArray bytes = Codec::encode(text + QStringLiteral("\r\n"));
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-    };
-    host.Label2 = &label2;
-    webform *w = PreviewWindow(ctx);
-    w->navigate(copy);
-    if (!waitLoaded(w->srcbox1)) {
+    const int self = int(getpid());
+    double sum = 0;
+    for (const auto &[pid, info] : procs) {
+        for (int p = info.first; p > 1; p = procs.count(p) ? procs[p].first : 0) {
+            if (p == self) {
+                sum += info.second;
+                break;
+            }
+        }
+    }
+    return sum;
+}
+
+struct Sample
+{
+    double ms = 0, cpuMs = 0, helpersMs = 0;
+};
+std::map<std::pair<int, bool>, std::vector<Sample>> g_samples;   // (bytes, bare)
+
+// A page of about `bytes` bytes in Shift_JIS.
+QString pageOf(qint64 bytes)
+{
+    QString text = generatePage(int(bytes));
+    while (Codec::encode(text).size() > bytes)
+        text.chop(text.size() / 50 + 1);
+    return text;
+}
+
+void BM_PreviewF5(benchmark::State &state)
+{
+    const int bytes = int(state.range(0));
+    QTemporaryDir dir;
+    Context ctx(dir.path(), dir.filePath(QStringLiteral("q.conf")));
+    ctx.endProcess = [&ctx] { ctx.ended = true; };
+    LoadDisplayColors(ctx);
+    K7Qmain w(ctx);
+    w.Load();
+    w.show();
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    {
+        QFile f(page);
+        f.open(QIODevice::WriteOnly);
+        f.write(Codec::encode(pageOf(bytes)));
+    }
+    webform *preview = PreviewWindow(ctx);
+    w.HtmFileOpen(page);
+    if (!waitLoaded(preview->srcbox1)) {
         state.SkipWithError("the preview did not load");
         return;
     }
+    const QString copy = w.RTFlabel->Tag;
+
+    // The bare peer, beside ours, showing a file of its own.
+    const QString bareFile = dir.filePath(QStringLiteral("bare/page.htm"));
+    QDir().mkpath(QFileInfo(bareFile).absolutePath());
+    QFile::copy(copy, bareFile);
+    QWebEngineView bare;
+    bare.resize(preview->srcbox1->size());
+    bare.move(preview->x() + 40, preview->y() + 40);
+    bare.show();
+    bare.load(QUrl::fromLocalFile(bareFile));
+    if (!waitLoaded(&bare)) {
+        state.SkipWithError("the bare view did not load");
+        return;
+    }
+
+    int n = 0;
     for (auto _ : state) {
+        // An edit near the end of the page, as an author makes between F5s.
         state.PauseTiming();
-        text.replace(text.size() - 7, 0, QStringLiteral("<!--%1-->").arg(++n));   // an edit
+        w.srcBox->setSelStart(w.srcBox->length() - 20);
+        w.srcBox->replaceSel(QStringLiteral("<!--%1-->").arg(++n));
+        QCoreApplication::processEvents();
         state.ResumeTiming();
-        PreviewRrloadWab(ctx, host);
-        if (!waitLoaded(w->srcbox1)) {
+
+        static const QByteArray only = qgetenv("X_ONLY");
+        double cpu = 0, helpers = 0;
+        QElapsedTimer t;
+        if (only != "bare") {
+        Sample ours;
+        cpu = processCpuMs(), helpers = helpersCpuMs();
+        QElapsedTimer t;
+        t.start();
+        w.RrloadWab();
+        const bool loaded = waitLoaded(preview->srcbox1);
+        ours.ms = double(t.nsecsElapsed()) / 1e6;
+        ours.cpuMs = processCpuMs() - cpu;
+        ours.helpersMs = helpersCpuMs() - helpers;
+        if (!loaded) {
             state.SkipWithError("the preview did not reload");
             break;
         }
+        state.SetIterationTime(ours.ms / 1000.0);
+        g_samples[{bytes, false}].push_back(ours);
+        }
+        if (only == "ours") continue;
+
+        state.PauseTiming();
+        QFile in(copy);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray same = in.readAll();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        Sample peer;
+        cpu = processCpuMs();
+        helpers = helpersCpuMs();
+        t.start();
+        {
+            QFile out(bareFile);
+            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            out.write(same);
+        }
+        bare.reload();
+        const bool bareLoaded = waitLoaded(&bare);
+        peer.ms = double(t.nsecsElapsed()) / 1e6;
+        peer.cpuMs = processCpuMs() - cpu;
+        peer.helpersMs = helpersCpuMs() - helpers;
+        if (!bareLoaded) {
+            state.SkipWithError("the bare view did not reload");
+            break;
+        }
+        g_samples[{bytes, true}].push_back(peer);
     }
     state.counters["bytes"] = double(QFile(copy).size());
-    delete w;
+    w.EditFrg = 0;
 }
-BENCHMARK(BM_PreviewF5ToLoaded)->Arg(100 * 1024)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t k = v.size();
+    return k % 2 ? v[k / 2] : (v[k / 2 - 1] + v[k / 2]) / 2;
+}
+
+double medianOf(const std::vector<Sample> &s, double Sample::*field)
+{
+    std::vector<double> v;
+    for (const Sample &x : s)
+        v.push_back(x.*field);
+    return median(v);
+}
+
+void printTable()
+{
+    std::printf("\nMedians per F5 (ms), one process, ours and the bare view in turn (%s)\n",
+                qPrintable(QGuiApplication::platformName()));
+    std::printf("%-8s %10s %10s %10s %12s %12s %14s %14s\n", "size", "ours", "bare", "ratio", "CPU ours",
+                "CPU bare", "helpers ours", "helpers bare");
+    for (const int bytes : {6 * 1024, 100 * 1024, 1024 * 1024}) {
+        const auto &o = g_samples[{bytes, false}];
+        const auto &b = g_samples[{bytes, true}];
+        if (o.empty() || b.empty())
+            continue;
+        const QString label = bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
+                                                    : QStringLiteral("%1 KB").arg(bytes / 1024);
+        const double om = medianOf(o, &Sample::ms), bm = medianOf(b, &Sample::ms);
+        std::printf("%-8s %10.1f %10.1f %10.2f %12.1f %12.1f %14.1f %14.1f\n", qPrintable(label), om, bm,
+                    bm > 0 ? om / bm : 0.0, medianOf(o, &Sample::cpuMs), medianOf(b, &Sample::cpuMs),
+                    medianOf(o, &Sample::helpersMs), medianOf(b, &Sample::helpersMs));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PreviewF5)->ArgName("bytes")->Arg(6 * 1024)->Arg(100 * 1024)->Arg(1024 * 1024)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
     return 0;
 }

@@ -6,20 +6,15 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QScrollBar>
 
 namespace {
 
 // The closing steps run whatever happens in the pass, so the editor is never
-// left disabled, read-only or in a formatting batch.
+// left disabled, read-only, held or in a formatting batch.
 class PassGuard
 {
 public:
-    PassGuard(SrcBox *box, int caret)
-        : m_box(box), m_caret(caret), m_scrollX(box->horizontalScrollBar()->value()),
-          m_scrollY(box->verticalScrollBar()->value())
-    {
-    }
+    PassGuard(SrcBox *box, int caret) : m_box(box), m_caret(caret) { box->holdView(); }
     ~PassGuard()
     {
         if (!m_box)
@@ -29,11 +24,9 @@ public:
         m_box->setEnabled(true);
         m_box->setReadOnly(false);
         m_box->setVisible(true);
-        // The view comes back where the user left it, then the caret, which
-        // is then in view and scrolls nothing.
-        m_box->verticalScrollBar()->setValue(m_scrollY);
-        m_box->horizontalScrollBar()->setValue(m_scrollX);
+        // The view stays where the user left it.
         m_box->setSelStart(m_caret);
+        m_box->releaseView();
         m_box->setFocus();
     }
     void batchStarted() { m_inBatch = true; }
@@ -43,8 +36,6 @@ public:
 private:
     QPointer<SrcBox> m_box;
     int m_caret;
-    int m_scrollX;
-    int m_scrollY;
     bool m_inBatch = false;
 };
 
@@ -57,11 +48,9 @@ void ColorTags(Context &ctx, SrcBox *box)
     const DisplayColorsRec colors = ctx.DisplayColors;
     PassGuard guard(box, box->selStart());
 
-    // Disabling a focused widget hands the focus to the next control, which
-    // would count as leaving the editor (validation, auto-preview); drop the
-    // focus instead: the pass gives it back at the end.
-    if (box->hasFocus())
-        box->clearFocus();
+    // Held, the editor keeps the focus while disabled: handing it to the
+    // next control would count as leaving the editor (validation,
+    // auto-preview). Disabled, it takes no input all the same.
     box->setReadOnly(true);
     box->setEnabled(false);
 

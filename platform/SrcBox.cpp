@@ -4,6 +4,7 @@
 #include "platform/PageText.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
@@ -16,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -259,8 +261,45 @@ QTextCharFormat runFormat(ColorNumber color, const QString &family)
 
 } // namespace
 
+// The vertical scroll bar: while the control holds its view, changes that
+// end where they began repaint nothing. A pass moves the caret to 0 and
+// back, and repainting the bar (gradients over its whole height, which Qt
+// fills on its thread pool) cost a small page more than the rest of the pass.
+class SrcBoxScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+    void hold()
+    {
+        if (m_holds++ == 0)
+            m_held = state();
+    }
+    void release()
+    {
+        if (m_holds > 0 && --m_holds == 0 && state() != m_held)
+            update();
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (m_holds == 0)
+            QScrollBar::sliderChange(change);
+    }
+
+private:
+    std::array<int, 4> state() const { return {minimum(), maximum(), value(), pageStep()}; }
+    int m_holds = 0;
+    std::array<int, 4> m_held{};
+};
+
 SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
 {
+    m_vbar = new SrcBoxScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(m_vbar);
+    // The control pages through its lines itself; the new bar keeps that.
+    if (metaObject()->indexOfSlot("_q_verticalScrollbarActionTriggered(int)") >= 0)
+        connect(m_vbar, SIGNAL(actionTriggered(int)), this, SLOT(_q_verticalScrollbarActionTriggered(int)));
     m_fontName = font().family();
     connect(document(), &QTextDocument::contentsChange, this, &SrcBox::onContentsChange);
     setBackColor(m_backColor);
@@ -268,6 +307,11 @@ SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
     m_pendingTimer->setInterval(0);
     connect(m_pendingTimer, &QTimer::timeout, this, &SrcBox::applyPendingSlice);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SrcBox::applyPendingInView);
+    for (QWidget *bar : {static_cast<QWidget *>(verticalScrollBar()), static_cast<QWidget *>(horizontalScrollBar())}) {
+        bar->installEventFilter(this);
+        if (bar->parentWidget() && bar->parentWidget() != this)
+            bar->parentWidget()->installEventFilter(this);   // the bar's container
+    }
 }
 
 void SrcBox::onContentsChange(int from, int removed, int added)
@@ -384,34 +428,50 @@ void SrcBox::appendText(const QString &text)
 // large page.
 QString SrcBox::textAsStored(const QString &text)
 {
-    // The document also turns its frame markers into paragraph breaks.
-    auto isBreak = [](QChar ch) {
-        return ch == u'\r' || ch == u'\n' || ch == kSep || ch == QChar(0xFDD0) || ch == QChar(0xFDD1);
+    // The document also turns its frame markers into paragraph breaks. The
+    // breaks are found by QStringView's search, many characters at a time:
+    // a whole page is read this way for every colouring pass and F5.
+    static constexpr char16_t kBreaks[] = {u'\r', u'\n', 0x2029, 0xFDD0, 0xFDD1};
+    constexpr int kinds = int(std::size(kBreaks));
+    const QStringView v(text);
+    const qsizetype n = v.size();
+    qsizetype next[kinds];
+    auto find = [&](int k, qsizetype from) {
+        const qsizetype i = v.indexOf(QChar(kBreaks[k]), from);
+        next[k] = i < 0 ? n : i;
     };
-    const qsizetype n = text.size();
-    qsizetype size = n;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        else if (isBreak(ch))
-            ++size;
+    for (int k = 0; k < kinds; ++k)
+        find(k, 0);
+    // Each break: where it starts and where the text after it starts.
+    std::vector<std::pair<qsizetype, qsizetype>> breaks;
+    qsizetype grow = 0;
+    for (;;) {
+        const qsizetype i = *std::min_element(next, next + kinds);
+        if (i >= n)
+            break;
+        qsizetype after = i + 1;
+        if (v[i] == u'\r' && after < n && v[after] == u'\n')
+            ++after;
+        else
+            ++grow;
+        breaks.emplace_back(i, after);
+        for (int k = 0; k < kinds; ++k)
+            if (next[k] < after)
+                find(k, after);
     }
-    if (size == n)   // only CR LF pairs, if any
+    if (grow == 0)   // only CR LF pairs, if any
         return text;
-    QString out(size, Qt::Uninitialized);
+    QString out(n + grow, Qt::Uninitialized);
+    const QChar *from = text.constData();
     QChar *to = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        if (isBreak(ch)) {
-            *to++ = u'\r';
-            *to++ = u'\n';
-            if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-        } else {
-            *to++ = ch;
-        }
+    qsizetype copied = 0;
+    for (const auto &[at, after] : breaks) {
+        to = std::copy(from + copied, from + at, to);
+        *to++ = u'\r';
+        *to++ = u'\n';
+        copied = after;
     }
+    std::copy(from + copied, from + n, to);
     return out;
 }
 
@@ -455,7 +515,33 @@ void SrcBox::setSelStart(int pos)
 {
     QTextCursor c = textCursor();
     c.setPosition(toDoc(pos));
+    if (m_viewHolds == 0) {
+        setTextCursor(c);
+        return;
+    }
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
     setTextCursor(c);
+    verticalScrollBar()->setValue(y);
+    horizontalScrollBar()->setValue(x);
+}
+
+// With the text area's painting off, Qt moves the view without scrolling
+// pixels, so holding and restoring its position costs no repaint.
+void SrcBox::holdView()
+{
+    if (m_viewHolds++ > 0)
+        return;
+    viewport()->setUpdatesEnabled(false);
+    m_vbar->hold();
+}
+
+void SrcBox::releaseView()
+{
+    if (m_viewHolds == 0 || --m_viewHolds > 0)
+        return;
+    m_vbar->release();
+    viewport()->setUpdatesEnabled(true);   // repaints it
 }
 
 int SrcBox::selLength() const
@@ -552,25 +638,32 @@ public:
 
     void seek(int pos)
     {
-        enter(m_doc->findBlock(pos));
+        const QTextBlock blk = m_doc->findBlock(pos);
+        enter(blk, blk.isValid() ? blk.position() : 0);
     }
 
-    // knownIdx: the format index last seen to carry this colour and family.
-    bool carries(int a, int b, const QColor &color, const QStringList &families, int &knownIdx)
+    // known: the format indexes last seen to carry this colour and family
+    // (first) and not to (second).
+    bool carries(int a, int b, const QColor &color, const QStringList &families, std::pair<int, int> &known)
     {
         auto matches = [&](int idx, auto format) {
-            if (idx == knownIdx)
+            if (idx == known.first)
                 return true;
+            if (idx == known.second)
+                return false;
             const QTextCharFormat cf = format();
             const bool ok = cf.foreground().style() == Qt::SolidPattern && cf.foreground().color() == color
                             && cf.fontFamilies().toStringList() == families;
-            if (ok)
-                knownIdx = idx;
+            (ok ? known.first : known.second) = idx;
             return ok;
         };
         while (m_blk.isValid() && m_blkPos + m_blk.length() <= a)
-            enter(m_blk.next());
+            enterNext();
         while (m_blk.isValid() && m_blkPos < b) {
+            if (!m_inBlock) {
+                m_it = m_blk.begin();
+                m_inBlock = true;
+            }
             // Fragments of a block follow each other: positions by adding.
             for (; !m_it.atEnd(); ++m_it, m_pos += m_len) {
                 const QTextFragment f = m_it.fragment();
@@ -591,23 +684,31 @@ public:
             const QTextBlock next = m_blk.next();
             if (sep >= a && next.isValid() && !matches(next.charFormatIndex(), [&] { return next.charFormat(); }))
                 return false;
-            enter(next);
+            enterNext();
         }
         return true;
     }
 
 private:
-    void enter(const QTextBlock &blk)
+    // Blocks follow each other too: a block's position is an O(log n) walk
+    // of the document's tree, the sum of lengths is not.
+    void enter(const QTextBlock &blk, int pos)
     {
         m_blk = blk;
-        m_it = blk.begin();
-        m_blkPos = m_pos = blk.isValid() ? blk.position() : 0;
+        m_blkPos = m_pos = pos;
         m_len = 0;
+        m_inBlock = false;   // its fragments are looked up when needed
+    }
+    void enterNext()
+    {
+        const int pos = m_blkPos + m_blk.length();
+        enter(m_blk.next(), pos);
     }
 
     QTextDocument *m_doc;
     QTextBlock m_blk;
     QTextBlock::iterator m_it;
+    bool m_inBlock = false;
     int m_blkPos = 0;
     int m_pos = 0;    // start of the fragment at m_it
     int m_len = 0;
@@ -634,15 +735,21 @@ void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<i
     // Every LF of the text is the second half of one document separator, so
     // a CR LF position P is document position P minus the LFs before it; a
     // position between CR and LF lands after the pair on its own.
-    int scanned = 0, lfs = 0;
+    // The LFs are found by QStringView's search, many characters at a time.
+    const QStringView view(t, n);
+    int lfs = 0, last = 0;
+    qsizetype nextLf = view.indexOf(u'\n');
     auto toDocPos = [&](int p) {
         p = std::clamp(p, 0, n);
-        if (p < scanned) {
-            scanned = 0;
+        if (p < last) {
             lfs = 0;
+            nextLf = view.indexOf(u'\n');
         }
-        for (; scanned < p; ++scanned)
-            lfs += t[scanned] == u'\n';
+        last = p;
+        while (nextLf >= 0 && nextLf < p) {
+            ++lfs;
+            nextLf = view.indexOf(u'\n', nextLf + 1);
+        }
         return std::min(p - lfs, docEnd);
     };
     const QColor qcolor = toQColor(color);
@@ -665,13 +772,17 @@ void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<i
 
 void SrcBox::applyRuns(QTextCursor &c, size_t from, size_t to)
 {
+    // First find the runs that need a change, in one sweep over fragments
+    // that nothing changes meanwhile, then change them: seeking afresh after
+    // every change cost as much as the changes themselves.
     FormatSweep sweep(document());
     bool placed = false;
-    std::vector<int> known(m_runFormats.size(), -1);
+    std::vector<std::pair<int, int>> known(m_runFormats.size(), {-1, -1});
     std::vector<QStringList> families;
     families.reserve(m_runFormats.size());
     for (const RunFormat &f : m_runFormats)
         families.push_back(QStringList{f.family});
+    std::vector<size_t> change;
     for (size_t i = from; i < to; ++i) {
         Run &r = m_pending[i];
         if (r.a >= r.b)
@@ -681,14 +792,18 @@ void SrcBox::applyRuns(QTextCursor &c, size_t from, size_t to)
             placed = true;
         }
         const RunFormat &f = m_runFormats[size_t(r.format)];
-        if (!sweep.carries(r.a, r.b, f.color, families[size_t(r.format)], known[size_t(r.format)])) {
-            c.setPosition(r.a);
-            c.setPosition(r.b, QTextCursor::KeepAnchor);
-            c.setCharFormat(f.format);
-            sweep.seek(r.b);   // the fragments changed under the sweep
-        }
-        r.b = r.a;
+        if (!sweep.carries(r.a, r.b, f.color, families[size_t(r.format)], known[size_t(r.format)]))
+            change.push_back(i);
+        else
+            r.b = r.a;
         --m_pendingLeft;
+    }
+    for (const size_t i : change) {
+        Run &r = m_pending[i];
+        c.setPosition(r.a);
+        c.setPosition(r.b, QTextCursor::KeepAnchor);
+        c.setCharFormat(m_runFormats[size_t(r.format)].format);
+        r.b = r.a;
     }
 }
 
@@ -757,18 +872,38 @@ void SrcBox::applyPendingInView()
 
 void SrcBox::applyPendingSlice()
 {
+    // Whatever has come into view goes in first, and is repainted; the runs
+    // left are all out of view, so the layout's call for a repaint of the
+    // whole text area is kept back: one per slice made the background
+    // colouring of a large page several times slower.
+    applyPendingInView();
     if (m_pendingLeft > 0) {
+        QAbstractTextDocumentLayout *layout = document()->documentLayout();
+        const int lines = document()->lineCount();
         QElapsedTimer clock;
         clock.start();
-        inPendingStep([&](QTextCursor &c) {
-            while (m_pendingLeft > 0 && clock.elapsed() < 8) {
-                if (m_pendingNext >= m_pending.size())
-                    m_pendingNext = 0;   // on to the runs before the view
-                const size_t to = std::min(m_pending.size(), m_pendingNext + 256);
-                applyRuns(c, m_pendingNext, to);
-                m_pendingNext = to;
-            }
-        });
+        {
+            const QSignalBlocker quiet(layout);
+            inPendingStep([&](QTextCursor &c) {
+                while (m_pendingLeft > 0 && clock.elapsed() < 8) {
+                    if (m_pendingNext >= m_pending.size()) {
+                        // On to the runs before the view, in a step of their
+                        // own: the document reports one changed stretch per
+                        // step, and one reaching over the view would have the
+                        // layout of every line in view thrown away.
+                        m_pendingNext = 0;
+                        break;
+                    }
+                    const size_t to = std::min(m_pending.size(), m_pendingNext + 256);
+                    applyRuns(c, m_pendingNext, to);
+                    m_pendingNext = to;
+                }
+            });
+        }
+        // A block laid out anew may have wrapped differently: the scroll bar
+        // still has to hear of it.
+        if (document()->lineCount() != lines)
+            emit layout->documentSizeChanged(layout->documentSize());
     }
     dropPendingIfDone();
 }
@@ -916,8 +1051,29 @@ void SrcBox::setBackColor(ColorNumber color)
     setPalette(p);
 }
 
+// A colouring pass disables the control for a moment and enables it again;
+// the frame and the scroll bars look the same before and after, and
+// repainting the scroll bars (gradients over their whole height) cost more
+// than the rest of the pass on a small page.
+bool SrcBox::eventFilter(QObject *watched, QEvent *e)
+{
+    if (m_viewHolds > 0 && e->type() == QEvent::EnabledChange && watched != viewport())
+        return true;
+    return QPlainTextEdit::eventFilter(watched, e);
+}
+
+bool SrcBox::focusNextPrevChild(bool next)
+{
+    // Qt asks this when a focused control is disabled; held, it stays put.
+    if (m_viewHolds > 0 && !isEnabled())
+        return true;
+    return QPlainTextEdit::focusNextPrevChild(next);
+}
+
 void SrcBox::changeEvent(QEvent *e)
 {
+    if (m_viewHolds > 0 && e->type() == QEvent::EnabledChange)
+        return;
     // A font change re-lays out the document; that is no edit.
     SrcBoxFormatGuard guard(m_formatDepth);
     QPlainTextEdit::changeEvent(e);

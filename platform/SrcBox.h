@@ -40,6 +40,7 @@
 #include <vector>
 
 class QTimer;
+class SrcBoxScrollBar;
 
 class SrcBox : public QPlainTextEdit
 {
@@ -96,6 +97,14 @@ public:
     void beginFormatBatch();
     void endFormatBatch();
     bool formatsPending() const { return m_pendingLeft > 0; }
+    // Holds the control as it stands on screen until releaseView(): the text
+    // area is not repainted, moving the caret scrolls nothing (a pass puts
+    // the caret at 0 and back), and being disabled and enabled again neither
+    // repaints anything nor moves the keyboard focus (a disabled control
+    // takes no input all the same). Nests; the last release repaints the
+    // text area once.
+    void holdView();
+    void releaseView();
     void flushPendingFormats();
     // Our own undo and redo, so that pending runs go in first.
     void undo();
@@ -178,6 +187,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -201,6 +212,8 @@ private:
     int m_editDepth = 0;        // inside our own edit: one changed() at the end
     bool m_editChanged = false;
     int m_batchDepth = 0;
+    int m_viewHolds = 0;
+    SrcBoxScrollBar *m_vbar = nullptr;
     QTextCursor m_batchCursor;
 
     // Runs of a colouring pass not applied yet, in document positions,
