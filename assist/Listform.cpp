@@ -1,11 +1,11 @@
 #include "assist/Listform.h"
 
 #include "assist/DictFiles.h"
+#include "core/Context.h"
+#include "core/FormPlacement.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include "assist/DictFiles.h"
 #include "assist/Listform.h"
 #include "assist/PopupLogic.h"
+#include "core/Context.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "assist/Listform.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
-#include "shell/Context.h"
+#include "core/Context.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 

@@ -5,7 +5,7 @@
 #include "platform/Codec.h"
 #include "preview/Preview.h"
 #include "preview/webform.h"
-#include "shell/Context.h"
+#include "core/Context.h"
 
 #include <QApplication>
 #include <QEventLoop>

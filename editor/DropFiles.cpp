@@ -1,10 +1,10 @@
 #include "editor/DropFiles.h"
 
+#include "core/Context.h"
+#include "core/NameTests.h"
+#include "core/PathText.h"
 #include "platform/Dialogs.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
-#include "shell/PathText.h"
 
 #include <QFileInfo>
 

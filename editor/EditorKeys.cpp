@@ -2,12 +2,12 @@
 
 #include "assist/Listform.h"
 #include "assist/PropLists.h"
+#include "core/Context.h"
+#include "core/NameTests.h"
 #include "editor/ColorTags.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QApplication>
 #include <QShortcut>

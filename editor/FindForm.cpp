@@ -1,8 +1,8 @@
 #include "editor/FindForm.h"
 
+#include "core/Context.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "editor/MouseEdit.h"
 
+#include "core/Context.h"
 #include "editor/DropFiles.h"
 #include "editor/FindForm.h"
 #include "editor/Setting.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "editor/Setting.h"
 
+#include "core/Context.h"
 #include "generators/GetFontList.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
 #include <QCloseEvent>

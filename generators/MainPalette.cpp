@@ -1,10 +1,10 @@
 #include "generators/Palette.h"
 
+#include "core/Context.h"
 #include "generators/ColorText.h"
 #include "platform/Desktop.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
 // --------------------------------------------------------------- MainPalette

@@ -1,6 +1,6 @@
 #include "generators/Palette.h"
 
-#include "shell/Context.h"
+#include "core/Context.h"
 #include "shell/K7Qmain.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "generators/tategakiform.h"
 
+#include "core/Context.h"
 #include "generators/FormSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #include "preview/Preview.h"
 
+#include "core/Context.h"
 #include "platform/Desktop.h"
 #include "platform/Registry.h"
 #include "platform/SrcBox.h"
 #include "preview/webform.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 
 #include <QCoreApplication>

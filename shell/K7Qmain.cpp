@@ -1,5 +1,9 @@
 #include "shell/K7Qmain.h"
 
+#include "core/Context.h"
+#include "core/FormPlacement.h"
+#include "core/PathText.h"
+#include "generators/Palette.h"
 #include "platform/Codec.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -7,10 +11,7 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "platform/Vb.h"
-#include "shell/Context.h"
 #include "shell/K7Qmodule.h"
-#include "shell/PathText.h"
-#include "generators/Palette.h"
 
 #include <QApplication>
 #include <QCloseEvent>

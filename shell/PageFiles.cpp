@@ -1,15 +1,14 @@
 // Opening, creating and saving pages; the modified flag; the recent list.
+#include "core/Context.h"
+#include "core/PathText.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/Recovery.h"
 #include "platform/SafeWrite.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
-#include "shell/Context.h"
 #include "shell/FileHandling.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
-#include "shell/PathText.h"
-#include "shell/Recovery.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,10 +1,11 @@
 #include "shell/QuillonApp.h"
 
 #include "assist/DictFiles.h"
+#include "core/Context.h"
+#include "core/NameTests.h"
 #include "platform/AppSetup.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SettingsStore.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 

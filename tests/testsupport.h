@@ -1,7 +1,7 @@
 #pragma once
 // Test fixtures: every test gets its own temporary program folder (a copy of
 // data/) and its own configuration folder, so no test touches user files.
-#include "shell/Context.h"
+#include "core/Context.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -2,6 +2,7 @@
 // save with its backup, new pages, the modified flag, and saves that fail.
 #include "testsupport.h"
 
+#include "core/NameTests.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"

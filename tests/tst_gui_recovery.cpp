@@ -4,11 +4,11 @@
 #include "testsupport.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Recovery.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
-#include "shell/Recovery.h"
 
 #include <QApplication>
 #include <QDir>

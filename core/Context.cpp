@@ -1,9 +1,9 @@
-#include "shell/Context.h"
+#include "core/Context.h"
 
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/Recovery.h"
 #include "platform/SettingsStore.h"
-#include "shell/Recovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
