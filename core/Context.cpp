@@ -1,5 +1,6 @@
 #include "core/Context.h"
 
+#include "core/MainHost.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Recovery.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 Context::Context(const QString &folder, const QString &settingsFile)
     : programFolder(folder)
@@ -23,6 +25,22 @@ Context::Context(const QString &folder, const QString &settingsFile)
 }
 
 Context::~Context() = default;
+
+MainHost *Context::mainHost() const
+{
+    return m_mainWidget ? m_mainHost : nullptr;
+}
+
+QWidget *Context::mainWidget() const
+{
+    return m_mainWidget.data();
+}
+
+void Context::setMainHost(MainHost *host)
+{
+    m_mainHost = host;
+    m_mainWidget = host ? host->widget() : nullptr;
+}
 
 namespace {
 

@@ -53,7 +53,7 @@ K7Qmain::K7Qmain(Context &ctx)
     setObjectName(QStringLiteral("K7Qmain"));
     setWindowTitle(QStringLiteral("Quillon Pad"));
     setAccessibleName(windowTitle());
-    ctx.mainWindow = this;
+    ctx.setMainHost(this);
     createControls();
     createMenus();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &K7Qmain::commitData);
@@ -64,7 +64,12 @@ K7Qmain::K7Qmain(Context &ctx)
     resize(px(9330), py(9000));
 }
 
-K7Qmain::~K7Qmain() = default;
+K7Qmain::~K7Qmain()
+{
+    // Features stop seeing the window before its controls go.
+    if (m_ctx.mainHost() == this)
+        m_ctx.setMainHost(nullptr);
+}
 
 void K7Qmain::createControls()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
-// bar, and the state of the open page.
+// bar, and the state of the open page. Features see it only as a MainHost.
+#include "core/MainHost.h"
 #include "platform/ShownTextLabel.h"
 #include <QAction>
 #include <optional>
@@ -44,12 +45,25 @@ public:
     QString Tag;
 };
 
-class K7Qmain : public QMainWindow
+// The width of List1 in twips: wide while it is read, a sliver otherwise.
+inline constexpr double kList1WideTwips = 3400;
+inline constexpr double kList1NarrowTwips = 250;
+
+class K7Qmain : public QMainWindow, public MainHost
 {
     Q_OBJECT
 public:
     explicit K7Qmain(Context &ctx);
     ~K7Qmain() override;
+
+    // --- what features may use (MainHost) ---
+    QWidget *widget() override { return this; }
+    SrcBox *editor() override { return srcBox; }
+    QString previewCopyPath() const override { return RTFlabel->Tag; }
+    // The index of the marked mnAsist entry (highest marked).
+    int assistMode() const override;
+    void refreshPreview() override { RrloadWab(); }
+    void openPage(const QString &path) override { HtmFileOpen(path); }
 
     // Runs the load step; false when a step failed (later steps skipped).
     bool Load();
@@ -113,9 +127,6 @@ public:
     // At a start without a page: offers the newest recovery copy, if any.
     void offerRecoveryAtStart();
 
-    // The assistance mode: index of the marked mnAsist entry (highest marked).
-    int assistMode() const;
-
     // --- menu handlers reachable from tests and other windows ---
     void mnAsistClick(int index);
     void mnFSClick(int index);
@@ -149,8 +160,11 @@ private:
     bool eventFilter(QObject *o, QEvent *e) override;
     void Unload();
     void setRecentCaption(int i);
-    // Links to the subsystems built on the shell (K7Qwiring.cpp).
+    // Links to the features built below the shell, and the behaviour of
+    // the window's own keys and List1 (K7Qwiring.cpp).
     void wireSubsystems();
+    void installWindowKeys();
+    void installList1();
     void loadPaletteStep();
     void navigatePreview(const QString &path);
     void lookUpBrowserStep();

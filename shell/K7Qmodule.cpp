@@ -38,7 +38,7 @@ int ShellOpen(Context &ctx, QWidget *owner, const QString &path)
     return ctx.desktop->shellOpen(owner, path);
 }
 
-void Main(Context &ctx, const QString &commandLine)
+K7Qmain *Main(Context &ctx, const QString &commandLine)
 {
     QString start = commandLine;                                   // 1
     start.remove(QLatin1Char('"'));
@@ -50,7 +50,8 @@ void Main(Context &ctx, const QString &commandLine)
     main->startupAfterShow();                                      // 4, 5
     if (start.isEmpty() || !IsHtmlName(start)) {                   // 6, 7
         main->offerRecoveryAtStart();
-        return;
+        return main;
     }
     main->HtmFileOpen(start);                                      // 8
+    return main;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Context;
+class K7Qmain;
 class QWidget;
 
 // Fills ctx.DisplayColors from section "color" of the settings store.
@@ -15,5 +16,6 @@ int ShellOpen(Context &ctx, QWidget *owner, const QString &path);
 
 // The start routine: display colours, the main window and its load step,
 // the placement of the preview and font windows, and the page named on the
-// command line (the arguments joined by blanks; quotes are removed).
-void Main(Context &ctx, const QString &commandLine);
+// command line (the arguments joined by blanks; quotes are removed). The
+// main window, which the caller deletes at the end of the run.
+K7Qmain *Main(Context &ctx, const QString &commandLine);

@@ -20,7 +20,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quillon");
 
-QString previewCopyPath(const QString &page)
+QString previewCopyFor(const QString &page)
 {
     const QFileInfo fi(page);
     return fi.absolutePath() + QStringLiteral("/vanttmp") + fi.fileName();
@@ -175,7 +175,7 @@ void K7Qmain::HtmFileOpen(const QString &path)
     Srcboxstr = loadPageFile(page, readOk);                                  // 7, 8
     EditFrg = 0;
     m_dialogDir = page;                                                      // 9
-    const QString preview = previewCopyPath(page);                           // 10
+    const QString preview = previewCopyFor(page);                           // 10
     // The bytes just read are the page: no second read of a large file.
     if (readOk)
         SafeWrite::writeFile(preview, m_page.bytes());

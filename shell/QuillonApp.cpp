@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
 #include <QStringList>
 
 QString startCommandLine(const QStringList &arguments, const QString &workingFolder)
@@ -41,8 +42,8 @@ int runQuillon(int argc, char **argv)
     ctx.executableFolder = folders.executables;
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    Main(ctx, startCommandLine(args, QDir::currentPath()));
+    const QPointer<K7Qmain> main = Main(ctx, startCommandLine(args, QDir::currentPath()));
     const int rc = app.exec();
-    delete ctx.mainWindow.data();
+    delete main.data();
     return rc;
 }

@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,6 +32,46 @@ TestEnv::TestEnv()
     configFile = config + QStringLiteral("/Quillon/Quillon.conf");
     qputenv("XDG_STATE_HOME", (root.path() + QStringLiteral("/state")).toLocal8Bit());
     ctx = makeContext();
+}
+
+TestEnv::~TestEnv()
+{
+    closeMain();
+}
+
+K7Qmain *loadMainWindow(Context &ctx, bool show, bool *loaded)
+{
+    LoadDisplayColors(ctx);
+    auto *w = new K7Qmain(ctx);
+    const bool ok = w->Load();
+    if (loaded)
+        *loaded = ok;
+    if (show)
+        w->show();
+    return w;
+}
+
+bool TestEnv::loadMain(bool show)
+{
+    closeMain();
+    bool loaded = false;
+    main = loadMainWindow(*ctx, show, &loaded);
+    return loaded;
+}
+
+K7Qmain *TestEnv::startMain(const QString &commandLine)
+{
+    closeMain();
+    main = Main(*ctx, commandLine);
+    return main;
+}
+
+void TestEnv::closeMain()
+{
+    if (!main)
+        return;
+    delete main.data();
+    QCoreApplication::processEvents();
 }
 
 std::unique_ptr<Context> TestEnv::makeContext() const

@@ -3,12 +3,22 @@
 // data/) and its own configuration folder, so no test touches user files.
 #include "core/Context.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 #include <memory>
+
+class K7Qmain;
+
+// The main window over ctx's folders and settings as the tests load it: the
+// display colours read, the window made, its load step run, and shown unless
+// show is false. *loaded: the load step's answer.
+K7Qmain *loadMainWindow(Context &ctx, bool show = true, bool *loaded = nullptr);
 
 struct TestEnv
 {
     TestEnv();
+    // Deletes the main window first: it still uses the Context as it goes.
+    ~TestEnv();
     QTemporaryDir root;
     QString programFolder;     // root/program, a copy of data/
     QString configFile;        // root/config/Quillon/Quillon.conf
@@ -16,6 +26,15 @@ struct TestEnv
 
     // A new Context over the same folders (a "next start").
     std::unique_ptr<Context> makeContext() const;
+
+    // The main window over ctx, held in main until closeMain() or the end
+    // of the fixture. loadMain: loadMainWindow, answering the load step's
+    // result; startMain: the program's start routine on commandLine.
+    QPointer<K7Qmain> main;
+    bool loadMain(bool show = true);
+    K7Qmain *startMain(const QString &commandLine = QString());
+    // Deletes the main window and lets the events that follow run.
+    void closeMain();
     QString path(const QString &rel) const { return root.path() + QLatin1Char('/') + rel; }
 };
 

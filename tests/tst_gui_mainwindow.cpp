@@ -7,7 +7,6 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -21,23 +20,12 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<TestEnv> env;
 
-    K7Qmain *startMain(const QString &commandLine = QString())
-    {
-        Main(*env->ctx, commandLine);
-        K7Qmain *w = env->ctx->mainWindow;
-        return w;
-    }
-
     double twipsW(int px) { return Twips::fromPxX(px); }
     double twipsH(int px) { return Twips::fromPxY(px); }
 
 private slots:
     void init() { env = std::make_unique<TestEnv>(); }
-    void cleanup()
-    {
-        delete env->ctx->mainWindow.data();
-        env.reset();
-    }
+    void cleanup() { env.reset(); }
 
     void commandLine_data()
     {
@@ -61,7 +49,7 @@ private slots:
             QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + fileName).absolutePath());
             writeBytes(folder + QLatin1Char('/') + fileName, "<p>page</p>");
         }
-        K7Qmain *w = startMain(commandLine.contains(QLatin1String("%1")) ? commandLine.arg(folder) : commandLine);
+        K7Qmain *w = env->startMain(commandLine.contains(QLatin1String("%1")) ? commandLine.arg(folder) : commandLine);
         QVERIFY(w);
         if (opens) {
             QCOMPARE(w->srcBox->text(), QStringLiteral("<p>page</p>"));
@@ -76,7 +64,7 @@ private slots:
 
     void placementWithEmptyStore()
     {
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         const QRect g = w->frameGeometry();
         // 6030 twips wide is widened to the minimum of 8000.
         QVERIFY2(qAbs(twipsW(g.width()) - 8000) <= 15, qPrintable(QString::number(twipsW(g.width()))));
@@ -106,7 +94,7 @@ private slots:
         QFETCH(QByteArray, file);
         writeBytes(env->configFile, file);
         env->ctx = env->makeContext();
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QCOMPARE(w->assistMode(), 3);
         QVERIFY(!w->drgmode->isChecked());
         QCOMPARE(w->srcBox->backColor(), ColorNumber(255));
@@ -128,7 +116,7 @@ private slots:
         env->ctx->settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QStringLiteral("maybe"));
         env->ctx->settings->put(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("&HZZ"));
         env->ctx->settings->put(QStringLiteral("recent"), QStringLiteral("1"), QStringLiteral("/no/such/page.htm"));
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QVERIFY(w->isVisible());
         QVERIFY(qAbs(twipsW(w->frameGeometry().width()) - 8000) <= 15);
         QCOMPARE(w->srcBox->backColor(), ColorNumber(0));         // not a number: black
@@ -142,7 +130,7 @@ private slots:
 
     void layoutKeepsBarAtBottomRight()
     {
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         w->resize(Twips::toPxX(10000), Twips::toPxY(7000));
         QTest::qWait(0);
         QWidget *client = w->centralWidget();
@@ -164,7 +152,7 @@ private slots:
 
     void menusAndControlsAsListed()
     {
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QStringList menus;
         for (QAction *a : w->menuBar()->actions())
             menus << a->text();
@@ -207,7 +195,7 @@ private slots:
         QFETCH(QString, name);
         const QString page = env->path(QStringLiteral("index.htm"));
         writeBytes(page, "<p>x</p>");
-        K7Qmain *w = startMain(pageOpen ? page : QString());
+        K7Qmain *w = env->startMain(pageOpen ? page : QString());
         if (previewed)
             QTest::mouseClick(w->Command5, Qt::LeftButton);
         auto *l = w->findChild<QLabel *>(label);
@@ -230,7 +218,7 @@ private slots:
     {
         const QString page = env->path(QStringLiteral("index.htm"));
         writeBytes(page, "<p>x</p>");
-        K7Qmain *w = startMain(page);
+        K7Qmain *w = env->startMain(page);
         const QString preview = env->path(QStringLiteral("vanttmpindex.htm"));
         QVERIFY(QFile::exists(preview));
         w->mnFSClick(3);
@@ -281,7 +269,7 @@ private slots:
         QFETCH(QByteArray, saved);
         const QString page = env->path(QStringLiteral("p.htm"));
         writeBytes(page, "<p>x</p>");
-        K7Qmain *w = startMain(page);
+        K7Qmain *w = env->startMain(page);
         if (modified)
             w->srcBox->replaceSel(QStringLiteral("y"));
         if (!answers.isEmpty())
@@ -324,7 +312,7 @@ private slots:
         QFETCH(bool, proceeds);
         const QString page = env->path(QStringLiteral("s.htm"));
         writeBytes(page, "<p>x</p>");
-        K7Qmain *w = startMain(page);
+        K7Qmain *w = env->startMain(page);
         w->srcBox->replaceSel(QStringLiteral("typed "));
         if (answer)
             env->ctx->dialogs->queueAnswer(answer);
@@ -343,14 +331,14 @@ private slots:
         env->ctx->dialogs->clearAsked();
         if (!mayAsk)
             env->ctx->dialogs->queueAnswer(Dialogs::Yes);
-        K7Qmain *again = startMain(page);
+        K7Qmain *again = env->startMain(page);
         QCOMPARE(env->ctx->dialogs->asked().size(), mayAsk ? 0 : 1);
         QCOMPARE(again->srcBox->text(), mayAsk ? QStringLiteral("<p>x</p>") : QStringLiteral("typed <p>x</p>"));
     }
 
     void lexmendMissingDoesNothing()
     {
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QFile::remove(env->ctx->file(QStringLiteral("\\Lexmend.exe")));
         w->mnDicedit->trigger();                                  // no crash, no message
         QVERIFY(env->ctx->dialogs->asked().isEmpty());

@@ -2,7 +2,6 @@
 // menu on the clipboard, the font-size menu and the shortcut list List1.
 #include "testsupport.h"
 
-#include "editor/MouseEdit.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"

@@ -8,7 +8,6 @@
 #include "preview/Tiling.h"
 #include "preview/webform.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -63,14 +62,12 @@ void TstGuiPreviewMain::init()
 void TstGuiPreviewMain::cleanup()
 {
     delete env->ctx->webformWin.data();
-    delete env->ctx->mainWindow.data();
     env.reset();
 }
 
 K7Qmain *TstGuiPreviewMain::main()
 {
-    Main(*env->ctx, QString());
-    K7Qmain *w = env->ctx->mainWindow;
+    K7Qmain *w = env->startMain();
     if (w && !QTest::qWaitForWindowExposed(w))
         return nullptr;
     return w;

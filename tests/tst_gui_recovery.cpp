@@ -23,9 +23,7 @@ int runChild(const QString &programFolder, const QString &page)
 {
     Context ctx(programFolder, SettingsStore::defaultPath());
     ctx.endProcess = [] {};
-    LoadDisplayColors(ctx);
-    Main(ctx, page);
-    K7Qmain *w = ctx.mainWindow;
+    K7Qmain *w = Main(ctx, page);
     if (!w || w->pagePath().isEmpty())
         return 2;
     w->srcBox->setSelStart(0);
@@ -47,13 +45,6 @@ class TestRecovery : public QObject
 
     std::unique_ptr<TestEnv> env;
 
-    K7Qmain *start(const QString &commandLine)
-    {
-        LoadDisplayColors(*env->ctx);
-        Main(*env->ctx, commandLine);
-        return env->ctx->mainWindow;
-    }
-
     // Runs the child on page; true when it was killed as planned.
     bool crashChild(const QString &page)
     {
@@ -65,11 +56,7 @@ class TestRecovery : public QObject
 
 private slots:
     void init() { env = std::make_unique<TestEnv>(); }
-    void cleanup()
-    {
-        delete env->ctx->mainWindow.data();
-        env.reset();
-    }
+    void cleanup() { env.reset(); }
 
     void restoredAfterACrash_data()
     {
@@ -90,7 +77,7 @@ private slots:
         QCOMPARE(readBytes(page), QByteArray("<p>on disk</p>"));   // recovery never writes the page
 
         env->ctx->dialogs->queueAnswer(answer);
-        K7Qmain *w = start(pageOnCommandLine ? page : QString());
+        K7Qmain *w = env->startMain(pageOnCommandLine ? page : QString());
         QCOMPARE(env->ctx->dialogs->asked(), QStringList{QStringLiteral("前回保存されなかった変更があります。復元しますか。")});
         QCOMPARE(w->pagePath(), page);
         const bool restored = answer == Dialogs::Yes;
@@ -118,7 +105,7 @@ private slots:
     {
         const QString page = env->path(QStringLiteral("p.htm"));
         writeBytes(page, "abc");
-        K7Qmain *w = start(page);
+        K7Qmain *w = env->startMain(page);
         w->srcBox->setSelStart(3);
         w->srcBox->replaceSel(QStringLiteral("d"));
         QTRY_VERIFY_WITH_TIMEOUT(Recovery::find(env->ctx->recoveryFolder, page).has_value(), 15000);
