@@ -79,32 +79,6 @@ public:
     std::array<QString, 6> RecentFiles;
     qint64 NsId = 0;
 
-    // --- controls ---
-    SrcBox *srcBox = nullptr;          // SrcBox
-    QFrame *Frame1 = nullptr;
-    QLabel *Label2 = nullptr;
-    ClickLabel *image1 = nullptr;
-    ClickLabel *RTFlabel = nullptr;
-    QPushButton *Command5 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QPushButton *Command4 = nullptr;
-    QListWidget *List1 = nullptr;
-    QLabel *pic1 = nullptr;            // palette picture (colour picker installs its widget here)
-    TagCheckBox *NS = nullptr;
-    QPlainTextEdit *NewHtmlText = nullptr;
-    QTimer *Timer1 = nullptr;
-
-    // --- menu items ---
-    QAction *mnOpen, *mnFnew, *mnSave, *mnEnd;
-    std::array<QAction *, 6> mnrecent{};     // 1..5 used
-    QAction *mnuEditCut, *mnuEditCopy, *mnuEditPaste, *mnuEditDSelectAll, *mnuEditUndo, *mnSerch;
-    QAction *mnTable, *mnTxtBox, *mnColPic, *mnFont, *tatefrm;
-    QAction *ShowV, *ShowH, *ShowZ, *mncoldsp, *mnSetting;
-    std::array<QAction *, 4> mnFS{};
-    QAction *drgmode, *ATR, *mnNs, *mnDicedit;
-    std::array<QAction *, 6> mnAsist{};
-    QAction *mnShelp, *mnAbout;
-
     // --- public operations ---
     void HtmFileOpen(const QString &path);
     void setNrecent();
@@ -184,6 +158,32 @@ private:
     void discardRecovery();
     void offerRecovery(const QString &page);
 
+    // --- controls (features see the editor through MainHost) ---
+    SrcBox *srcBox = nullptr;          // SrcBox
+    QFrame *Frame1 = nullptr;
+    QLabel *Label2 = nullptr;
+    ClickLabel *image1 = nullptr;
+    ClickLabel *RTFlabel = nullptr;
+    QPushButton *Command5 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QListWidget *List1 = nullptr;
+    QLabel *pic1 = nullptr;            // palette picture (colour picker installs its widget here)
+    TagCheckBox *NS = nullptr;
+    QPlainTextEdit *NewHtmlText = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    // --- menu items ---
+    QAction *mnOpen, *mnFnew, *mnSave, *mnEnd;
+    std::array<QAction *, 6> mnrecent{};     // 1..5 used
+    QAction *mnuEditCut, *mnuEditCopy, *mnuEditPaste, *mnuEditDSelectAll, *mnuEditUndo, *mnSerch;
+    QAction *mnTable, *mnTxtBox, *mnColPic, *mnFont, *tatefrm;
+    QAction *ShowV, *ShowH, *ShowZ, *mncoldsp, *mnSetting;
+    std::array<QAction *, 4> mnFS{};
+    QAction *drgmode, *ATR, *mnNs, *mnDicedit;
+    std::array<QAction *, 6> mnAsist{};
+    QAction *mnShelp, *mnAbout;
+
     PageText m_page;
     QString m_pagePath;
     struct {
@@ -194,16 +194,14 @@ private:
     bool m_closeConfirmed = false;
     QTimer *m_recoveryTimer = nullptr;
 
-public:
-    // Pages longer than this many bytes go into the editor in slices.
-    int pageSliceBytes = 1 << 20;
-
     Context &m_ctx;
     bool m_unloaded = false;
     QString m_dialogDir;          // the file dialog's initial directory
     bool m_saving = false;        // an overwrite save is between its writes
 
 public:
+    // Pages longer than this many bytes go into the editor in slices.
+    int pageSliceBytes = 1 << 20;
     // Outcome of the last write of the preview copy by RrloadWab.
     struct PreviewWrite {
         bool attempted = false;

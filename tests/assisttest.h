@@ -50,7 +50,7 @@ struct App
     TestEnv env;
     K7Qmain *w = nullptr;
     Context &ctx() { return *env.ctx; }
-    SrcBox *box() { return w->srcBox; }
+    SrcBox *box() { return w->editor(); }
     Listform *listform() { return ctx().listformWin.data(); }
     tagproplist *attrs() { return ctx().tagproplistWin.data(); }
     proplist *values() { return ctx().proplistWin.data(); }

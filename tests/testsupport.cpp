@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMenuBar>
 #include <QTest>
 
 static void copyTree(const QString &from, const QString &to)
@@ -32,6 +33,16 @@ TestEnv::TestEnv()
     configFile = config + QStringLiteral("/Quillon/Quillon.conf");
     qputenv("XDG_STATE_HOME", (root.path() + QStringLiteral("/state")).toLocal8Bit());
     ctx = makeContext();
+}
+
+QObject *mainWindowPart(K7Qmain *w, const QString &name)
+{
+    // The window's own controls and menus first: the dialogs it owns reuse
+    // names such as Label2.
+    for (QObject *root : {static_cast<QObject *>(w->centralWidget()), static_cast<QObject *>(w->menuBar())})
+        if (QObject *part = root ? root->findChild<QObject *>(name) : nullptr)
+            return part;
+    return w->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
 }
 
 TestEnv::~TestEnv()

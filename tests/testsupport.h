@@ -4,6 +4,7 @@
 #include "core/Context.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -13,6 +14,19 @@ class K7Qmain;
 // display colours read, the window made, its load step run, and shown unless
 // show is false. *loaded: the load step's answer.
 K7Qmain *loadMainWindow(Context &ctx, bool show = true, bool *loaded = nullptr);
+
+// A control or menu item of the main window by the name the window gives
+// it: its controls are its own, so tests find them as a user would, by
+// what they are. Stops the test program when there is no such part.
+QObject *mainWindowPart(K7Qmain *w, const QString &name);
+template <typename T = QWidget>
+T *control(K7Qmain *w, const QString &name)
+{
+    T *part = qobject_cast<T *>(mainWindowPart(w, name));
+    if (!part)
+        qFatal("the main window has no %s of the type asked for", qPrintable(name));
+    return part;
+}
 
 struct TestEnv
 {
