@@ -3,6 +3,8 @@
 # offscreen platform; tests labelled x11 need the X server that xvfb-run gives.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Includes point down the layers: checked first, as it needs nothing built.
+bash scripts/check-layers.sh
 bash scripts/deps.sh
 bash scripts/build.sh
 export QTWEBENGINE_DISABLE_SANDBOX=1
