@@ -7,7 +7,6 @@
 #include "platform/Dialogs.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,10 +83,8 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        LoadDisplayColors(*env->ctx);
-        w = new K7Qmain(*env->ctx);
-        QVERIFY(w->Load());
-        w->show();
+        QVERIFY(env->loadMain());
+        w = env->main;
         // Drops from outside reach the program's handler.
         w->editor()->setDropMode(SrcBox::Mode::Manual);
         // Without a page the editor keeps no text.
@@ -95,7 +92,6 @@ private slots:
     }
     void cleanup()
     {
-        delete w;
         w = nullptr;
         env.reset();
     }

@@ -5,7 +5,6 @@
 #include "editor/FindForm.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,10 +43,8 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        LoadDisplayColors(*env->ctx);
-        w = new K7Qmain(*env->ctx);
-        QVERIFY(w->Load());
-        w->show();
+        QVERIFY(env->loadMain());
+        w = env->main;
         // With no page open the editor keeps no text: open one.
         writeBytes(env->path(QStringLiteral("page.htm")), QByteArrayLiteral("<HTML>\r\n"));
         w->HtmFileOpen(env->path(QStringLiteral("page.htm")));
@@ -60,7 +57,7 @@ private slots:
     }
     void cleanup()
     {
-        delete w;   // owns the dialog
+        env->closeMain();   // it owns the dialog
         w = nullptr;
         QVERIFY(!env->ctx->findFormWin);
         env.reset();

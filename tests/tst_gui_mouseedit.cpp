@@ -6,7 +6,6 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,10 +27,8 @@ class TestMouseEdit : public QObject
 
     void start()
     {
-        LoadDisplayColors(*env->ctx);
-        w = new K7Qmain(*env->ctx);
-        QVERIFY(w->Load());
-        w->show();
+        QVERIFY(env->loadMain());
+        w = env->main;
         // With no page open the editor keeps no text: open one.
         writeBytes(env->path(QStringLiteral("page.htm")), QByteArrayLiteral("<HTML>\r\n"));
         w->HtmFileOpen(env->path(QStringLiteral("page.htm")));
@@ -61,7 +58,6 @@ private slots:
     }
     void cleanup()
     {
-        delete w;
         w = nullptr;
         env.reset();
     }

@@ -8,7 +8,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,14 +60,12 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        LoadDisplayColors(*env->ctx);
-        w = new K7Qmain(*env->ctx);
-        w->Load();
-        w->show();
+        env->loadMain();
+        w = env->main;
     }
     void cleanup()
     {
-        delete w;
+        env->closeMain();
         w = nullptr;
         for (const QString &m : mounts)
             run(QStringLiteral("umount"), {QStringLiteral("-l"), m});

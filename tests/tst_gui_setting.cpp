@@ -87,9 +87,8 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        LoadDisplayColors(ctx());
-        w = new K7Qmain(ctx());
-        QVERIFY(w->Load());
+        QVERIFY(env->loadMain(false));
+        w = env->main;
         w->setWindowIcon(QIcon(QPixmap(16, 16)));
         w->show();
         open();
@@ -97,7 +96,6 @@ private slots:
     void cleanup()
     {
         delete s.data();
-        delete w;
         w = nullptr;
         env.reset();
     }
