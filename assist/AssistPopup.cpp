@@ -1,10 +1,10 @@
 #include "assist/AssistPopup.h"
 
 #include "assist/PopupLogic.h"
+#include "core/Context.h"
+#include "core/MainHost.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -88,7 +88,8 @@ AssistPopup::~AssistPopup() = default;
 
 SrcBox *AssistPopup::editor() const
 {
-    return m_ctx.mainWindow ? m_ctx.mainWindow->srcBox : nullptr;
+    MainHost *main = m_ctx.mainHost();
+    return main ? main->editor() : nullptr;
 }
 
 void AssistPopup::popUp()
@@ -120,8 +121,8 @@ void AssistPopup::hidePopup()
         return;
     const bool hadFocus = isActiveWindow();
     hide();
-    if (hadFocus && m_ctx.mainWindow) {
-        m_ctx.mainWindow->activateWindow();
+    if (hadFocus && m_ctx.mainWidget()) {
+        m_ctx.mainWidget()->activateWindow();
         if (SrcBox *ed = editor())
             ed->setFocus(Qt::ActiveWindowFocusReason);
     }

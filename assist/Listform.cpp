@@ -1,17 +1,17 @@
 #include "assist/Listform.h"
 
 #include "assist/DictFiles.h"
+#include "core/Context.h"
+#include "core/FormPlacement.h"
+#include "core/MainHost.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 
 Listform::Listform(Context &ctx)
-    : AssistPopup(ctx, ctx.mainWindow, QStringLiteral("Listform"))
+    : AssistPopup(ctx, ctx.mainWidget(), QStringLiteral("Listform"))
 {
     ctx.listformWin = this;
     resize(Twips::toPxX(2640), Twips::toPxY(1815));
@@ -25,7 +25,7 @@ Listform::Listform(Context &ctx)
 
 void Listform::loadList()
 {
-    const int mode = m_ctx.mainWindow ? m_ctx.mainWindow->assistMode() : 0;
+    const int mode = m_ctx.mainHost() ? m_ctx.mainHost()->assistMode() : 0;
     List1->setEntries(DictFiles::readTagList(DictFiles::tagFile(m_ctx.programFolder, mode)));
 }
 

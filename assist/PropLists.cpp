@@ -3,10 +3,10 @@
 #include "assist/DictFiles.h"
 #include "assist/Listform.h"
 #include "assist/PopupLogic.h"
+#include "core/Context.h"
+#include "core/MainHost.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,14 +16,14 @@ namespace {
 
 int currentMode(const Context &ctx)
 {
-    return ctx.mainWindow ? ctx.mainWindow->assistMode() : 0;
+    return ctx.mainHost() ? ctx.mainHost()->assistMode() : 0;
 }
 
 // Deletes the window together with the main window: it has no owner to do it.
 void dieWithMainWindow(Context &ctx, QWidget *w)
 {
-    if (ctx.mainWindow)
-        QObject::connect(ctx.mainWindow, &QObject::destroyed, [p = QPointer<QWidget>(w)] { delete p.data(); });
+    if (QWidget *main = ctx.mainWidget())
+        QObject::connect(main, &QObject::destroyed, [p = QPointer<QWidget>(w)] { delete p.data(); });
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "bench/PageGen.h"
 #include "editor/ColorTags.h"
 #include "platform/SrcBox.h"
-#include "shell/Context.h"
+#include "core/Context.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>

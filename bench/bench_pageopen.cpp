@@ -2,7 +2,7 @@
 #include "bench/PageGen.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
-#include "shell/Context.h"
+#include "core/Context.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 

@@ -4,7 +4,7 @@
 #include "assist/Listform.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
-#include "shell/Context.h"
+#include "core/Context.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
@@ -88,9 +88,9 @@ struct Fixture
         w->HtmFileOpen(page);
         w->activateWindow();
         waitActive(w);
-        w->srcBox->setText(QStringLiteral("<body>\r\nx"));
-        w->srcBox->setSelStart(w->srcBox->length());
-        w->srcBox->setFocus();
+        w->editor()->setText(QStringLiteral("<body>\r\nx"));
+        w->editor()->setSelStart(w->editor()->length());
+        w->editor()->setFocus();
     }
     ~Fixture() { delete w; }
 
@@ -98,14 +98,14 @@ struct Fixture
     bool listShown() { return lf()->isVisible() && QApplication::focusWidget() == lf()->List1; }
     void openList()
     {
-        sendKey(w->srcBox, Qt::Key_Less, QStringLiteral("<"));
+        sendKey(w->editor(), Qt::Key_Less, QStringLiteral("<"));
         while (!listShown())
             QCoreApplication::processEvents();
     }
     void closeList()
     {
         sendKey(lf()->List1, Qt::Key_Backspace, QStringLiteral("\b"));   // takes the "<" back
-        while (!w->srcBox->hasFocus() || !w->isActiveWindow())
+        while (!w->editor()->hasFocus() || !w->isActiveWindow())
             QCoreApplication::processEvents();
     }
 };

@@ -16,7 +16,7 @@
 #include "platform/SrcBox.h"
 #include "preview/Preview.h"
 #include "preview/webform.h"
-#include "shell/Context.h"
+#include "core/Context.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
@@ -131,7 +131,7 @@ void BM_PreviewF5(benchmark::State &state)
         state.SkipWithError("the preview did not load");
         return;
     }
-    const QString copy = w.RTFlabel->Tag;
+    const QString copy = w.previewCopyPath();
 
     // The bare peer, beside ours, showing a file of its own.
     const QString bareFile = dir.filePath(QStringLiteral("bare/page.htm"));
@@ -151,17 +151,13 @@ void BM_PreviewF5(benchmark::State &state)
     for (auto _ : state) {
         // An edit near the end of the page, as an author makes between F5s.
         state.PauseTiming();
-        w.srcBox->setSelStart(w.srcBox->length() - 20);
-        w.srcBox->replaceSel(QStringLiteral("<!--%1-->").arg(++n));
+        w.editor()->setSelStart(w.editor()->length() - 20);
+        w.editor()->replaceSel(QStringLiteral("<!--%1-->").arg(++n));
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
-        static const QByteArray only = qgetenv("X_ONLY");
-        double cpu = 0, helpers = 0;
-        QElapsedTimer t;
-        if (only != "bare") {
         Sample ours;
-        cpu = processCpuMs(), helpers = helpersCpuMs();
+        double cpu = processCpuMs(), helpers = helpersCpuMs();
         QElapsedTimer t;
         t.start();
         w.RrloadWab();
@@ -175,8 +171,6 @@ void BM_PreviewF5(benchmark::State &state)
         }
         state.SetIterationTime(ours.ms / 1000.0);
         g_samples[{bytes, false}].push_back(ours);
-        }
-        if (only == "ours") continue;
 
         state.PauseTiming();
         QFile in(copy);

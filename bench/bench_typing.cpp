@@ -14,7 +14,7 @@
 #include "editor/ColorTags.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
-#include "shell/Context.h"
+#include "core/Context.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
@@ -100,10 +100,10 @@ void BM_TypeInSrcBox(benchmark::State &state)
         w.HtmFileOpen(path);
         loaded.wait(60000);
     }
-    ColorTags(ctx, w.srcBox);                 // F11: the whole page coloured
+    ColorTags(ctx, w.editor());               // F11: the whole page coloured
     w.activateWindow();
     waitActive(&w);
-    SrcBox *box = w.srcBox;
+    SrcBox *box = w.editor();
     box->setFocus();
     const int mid = caretInMiddle(box->text());
     std::vector<double> times;
@@ -236,8 +236,8 @@ void BM_KeyHandlerSteps(benchmark::State &state)
         f.write(bytes);
     }
     w.HtmFileOpen(path);
-    ColorTags(ctx, w.srcBox);
-    SrcBox *box = w.srcBox;
+    ColorTags(ctx, w.editor());
+    SrcBox *box = w.editor();
     const int mid = caretInMiddle(box->text());
     box->setSelStart(mid);
     const int step = int(state.range(1));

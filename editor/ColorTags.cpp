@@ -1,8 +1,8 @@
 #include "editor/ColorTags.h"
 
 #include "platform/SrcBox.h"
-#include "shell/Context.h"
-#include "shell/K7Qmodule.h"
+#include "core/Context.h"
+#include "core/NameTests.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "editor/DropFiles.h"
 
+#include "core/Context.h"
+#include "core/MainHost.h"
+#include "core/NameTests.h"
+#include "core/PathText.h"
 #include "platform/Dialogs.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
-#include "shell/PathText.h"
 
 #include <QFileInfo>
 
@@ -26,18 +26,18 @@ QString DropMarkup(DropKind kind, bool insideTag, const QString &rel, const QStr
 
 namespace {
 
-void loadDroppedText(Context &ctx, K7Qmain &w, const QString &name)
+void loadDroppedText(Context &ctx, MainHost &main, const QString &name)
 {
     const QFileInfo fi(name);
     // Only regular files: a device or pipe would never end.
     if (name.isEmpty() || !fi.isFile())
         return;
     if (fi.size() > kMaxDroppedFileBytes) {
-        ctx.dialogs->msgBox(&w, QStringLiteral("50MBを超えるファイルは読み込めません。"), Dialogs::OkOnly);
+        ctx.dialogs->msgBox(main.widget(), QStringLiteral("50MBを超えるファイルは読み込めません。"), Dialogs::OkOnly);
         return;
     }
-    if (w.srcBox->loadFile(name) == SrcBox::LoadResult::NotText)
-        ctx.dialogs->msgBox(&w, QStringLiteral("テキストファイルではないため読み込めません。\n%1").arg(name), Dialogs::OkOnly);
+    if (main.editor()->loadFile(name) == SrcBox::LoadResult::NotText)
+        ctx.dialogs->msgBox(main.widget(), QStringLiteral("テキストファイルではないため読み込めません。\n%1").arg(name), Dialogs::OkOnly);
 }
 
 bool caretInsideTag(SrcBox *box)
@@ -48,11 +48,11 @@ bool caretInsideTag(SrcBox *box)
 
 } // namespace
 
-void SrcBoxDrop(Context &ctx, K7Qmain &w, const SrcBox::DropData &data)
+void SrcBoxDrop(Context &ctx, MainHost &main, const SrcBox::DropData &data)
 {
-    SrcBox *box = w.srcBox;
+    SrcBox *box = main.editor();
     if (!data.text.isEmpty()) {
-        loadDroppedText(ctx, w, data.text);
+        loadDroppedText(ctx, main, data.text);
         return;
     }
     if (data.files.isEmpty())
@@ -67,14 +67,14 @@ void SrcBoxDrop(Context &ctx, K7Qmain &w, const SrcBox::DropData &data)
 
     // Worked out only when needed, after any question.
     auto relative = [&] {
-        QString r = RelativePath(w.RTFlabel->Tag, f);
+        QString r = RelativePath(main.previewCopyPath(), f);
         r.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return r;
     };
 
     QString name = f;
     if (IsHtmlName(name)) {
-        const int a = ctx.dialogs->msgBox(&w, QStringLiteral("CreateLink ?"), Dialogs::YesNo,
+        const int a = ctx.dialogs->msgBox(main.widget(), QStringLiteral("CreateLink ?"), Dialogs::YesNo,
                                           QStringLiteral("CreateLink or FileOpen"));
         if (a == Dialogs::Yes) {
             const QString r = relative();
@@ -82,7 +82,7 @@ void SrcBoxDrop(Context &ctx, K7Qmain &w, const SrcBox::DropData &data)
                 return;             // no page to be relative to
             box->replaceSel(DropMarkup(DropKind::Page, caretInsideTag(box), r, n));
         } else {
-            w.HtmFileOpen(f);
+            main.openPage(f);
         }
         return;
     }

@@ -5,7 +5,7 @@
 #include <QString>
 
 class Context;
-class K7Qmain;
+class MainHost;
 
 // A text drop naming a larger file is refused: reading it whole would stall
 // the editor.
@@ -21,4 +21,4 @@ QString DropMarkup(DropKind kind, bool insideTag, const QString &rel, const QStr
 // The drop handler. A text drop loads the named file into the editor; a file
 // drop inserts markup for the first file at the caret, or opens a page when
 // the user declines the link. Any failing step ends the handling silently.
-void SrcBoxDrop(Context &ctx, K7Qmain &w, const SrcBox::DropData &data);
+void SrcBoxDrop(Context &ctx, MainHost &main, const SrcBox::DropData &data);

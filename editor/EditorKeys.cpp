@@ -2,15 +2,14 @@
 
 #include "assist/Listform.h"
 #include "assist/PropLists.h"
+#include "core/Context.h"
+#include "core/MainHost.h"
+#include "core/NameTests.h"
 #include "editor/ColorTags.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
-#include <QApplication>
-#include <QShortcut>
+#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -30,29 +29,30 @@ void chain(F &slot, G next)
     };
 }
 
-void recordCaretPoint(Context &ctx, K7Qmain &w)
+void recordCaretPoint(Context &ctx, MainHost &main)
 {
-    SrcBox *box = w.srcBox;
-    const QRect frame = w.frameGeometry();
-    // The inner height is the client area below the menu bar; the editor's
-    // position is taken within that area.
-    const QWidget *client = w.centralWidget();
+    SrcBox *box = main.editor();
+    const QWidget *w = main.widget();
+    const QRect frame = w->frameGeometry();
+    // The inner height is the client area below the menu bar, the editor's
+    // parent; the editor's position is taken within that area.
+    const QWidget *client = box->parentWidget();
     const QPoint inClient = client ? box->mapTo(client, QPoint(0, 0)) : box->pos();
     const double tx = Twips::perPixelX();
     const double ty = Twips::perPixelY();
     ctx.CaretPoint = CaretPointTwips(box->caretRectPx().topLeft(), tx, ty, frame.x() * tx, frame.y() * ty,
-                                     frame.height() * ty, (client ? client->height() : w.height()) * ty,
+                                     frame.height() * ty, (client ? client->height() : w->height()) * ty,
                                      inClient.x() * tx, inClient.y() * ty);
 }
 
-void keyPress(Context &ctx, K7Qmain &w, int &k)
+void keyPress(Context &ctx, MainHost &main, int &k)
 {
-    SrcBox *box = w.srcBox;
+    SrcBox *box = main.editor();
     ApplyTypingRule(ctx, box, k);
     const int c = box->selStart();
     if (c == 0)
         return;
-    recordCaretPoint(ctx, w);
+    recordCaretPoint(ctx, main);
     // No pop-up while an input method composes: it would take the focus
     // from the composition.
     const bool popUps = !box->isComposing();
@@ -78,7 +78,7 @@ void keyPress(Context &ctx, K7Qmain &w, int &k)
         break;
     }
     case '<':
-        if (popUps && !w.mnAsist[0]->isChecked() && ctx.listformWin)
+        if (popUps && main.assistMode() != 0 && ctx.listformWin)
             ctx.listformWin->popUp();
         break;
     case '>':
@@ -104,13 +104,13 @@ QPoint CaretPointTwips(QPoint caretPx, double tppX, double tppY, double mainLeft
     return QPoint(int(std::lround(x)), int(std::lround(y)));
 }
 
-void InstallEditorKeys(Context &ctx, K7Qmain &w)
+void InstallEditorKeys(Context &ctx, MainHost &main)
 {
-    SrcBox *box = w.srcBox;
+    SrcBox *box = main.editor();
     Context *c = &ctx;
-    K7Qmain *win = &w;
+    MainHost *m = &main;
 
-    chain(box->onKeyPress, [c, win](int &k, int) { keyPress(*c, *win, k); });
+    chain(box->onKeyPress, [c, m](int &k, int) { keyPress(*c, *m, k); });
     chain(box->onKeyDown, [box](int &code, int) {
         if (code == kF9)
             box->spanSelect(QStringLiteral("<>"));
@@ -118,36 +118,5 @@ void InstallEditorKeys(Context &ctx, K7Qmain &w)
     chain(box->onKeyUp, [box](int code, int shift) {
         if (code == kSpace && shift == SrcBox::CtrlMask)
             box->replaceSel(QStringLiteral(" "));
-    });
-    chain(box->onGotFocus, [win] { win->List1->lower(); });
-
-    // Keys of the window itself, seen before the focused control. F3, F4,
-    // F6 and the other function keys are the menu items' own shortcuts.
-    // Only while the focus is in this window: the windows it owns (dialogs,
-    // pop-ups) keep Escape and F5 for themselves.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), win);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    esc->setObjectName(QStringLiteral("EscapeKey"));
-    QObject::connect(esc, &QShortcut::activated, win, [win] {
-        if (win->pic1->isVisible())
-            win->pic1->hide();
-    });
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), win);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    f5->setObjectName(QStringLiteral("F5Key"));
-    QObject::connect(f5, &QShortcut::activated, win, &K7Qmain::RrloadWab);
-
-    // Validation: leaving the editor for another control of the main
-    // window, except the exit button, refreshes the preview. The focus
-    // moves on regardless.
-    // The application still reports focus changes while the window's base
-    // class destroys it, when it is a K7Qmain no longer: the lambda asks first.
-    QObject *const winObject = win;
-    QObject::connect(qApp, &QApplication::focusChanged, win, [winObject](QWidget *old, QWidget *now) {
-        auto *win = qobject_cast<K7Qmain *>(winObject);
-        if (!win || old != win->srcBox || !now || now == win->Command4 || now->window() != win)
-            return;
-        if (win->ATR->isChecked() && !win->RTFlabel->Tag.isEmpty())
-            win->RrloadWab();
     });
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The keyboard behaviour of the editor SrcBox and of the main window around
-// it: the typing rule and CaretPoint on every typed character, the pop-ups
-// opened from the keyboard ("<", a space inside a tag, "="), ">" closing the
-// tag list, Enter at the start of a line written as "<BR>", F9 span-select,
-// Ctrl+Space as a half-width blank, the main window's Escape and F5, and the
-// auto-preview when the focus leaves the editor.
+// The keyboard behaviour of the editor SrcBox: the typing rule and
+// CaretPoint on every typed character, the pop-ups opened from the keyboard
+// ("<", a space inside a tag, "="), ">" closing the tag list, Enter at the
+// start of a line written as "<BR>", F9 span-select, Ctrl+Space as a
+// half-width blank. The main window's own keys (Escape, F5) and the
+// auto-preview when the focus leaves the editor belong to the main window.
 //
 // Enter with the caret at position 1 has no character two places back: it
 // makes a normal line break.
@@ -13,12 +13,11 @@
 #include <QPoint>
 
 class Context;
-class K7Qmain;
+class MainHost;
 
-// Installs the handlers on w.srcBox (chained after any installed before) and
-// the window's shortcuts and focus watch. Call once, from the main window's
-// wiring.
-void InstallEditorKeys(Context &ctx, K7Qmain &w);
+// Installs the handlers on main's editor, chained after any installed
+// before. Call once, from the main window's wiring.
+void InstallEditorKeys(Context &ctx, MainHost &main);
 
 // CaretPoint in twips from the caret's pixel position in the editor, the
 // twips per pixel, and the main window's left, top, outer height and inner

@@ -1,9 +1,9 @@
 #include "editor/FindForm.h"
 
+#include "core/Context.h"
+#include "core/MainHost.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -92,7 +92,8 @@ FindForm::FindForm(Context &ctx, QWidget *owner)
 
 SrcBox *FindForm::editor() const
 {
-    return m_ctx.mainWindow ? m_ctx.mainWindow->srcBox : nullptr;
+    MainHost *main = m_ctx.mainHost();
+    return main ? main->editor() : nullptr;
 }
 
 void FindForm::txtserch(const QString &serSTR)
@@ -157,7 +158,7 @@ void FindForm::closeEvent(QCloseEvent *e)
 FindForm *ShowFindForm(Context &ctx)
 {
     if (!ctx.findFormWin)
-        ctx.findFormWin = new FindForm(ctx, ctx.mainWindow);
+        ctx.findFormWin = new FindForm(ctx, ctx.mainWidget());
     FindForm *f = ctx.findFormWin;
     f->show();
     f->raise();

@@ -1,17 +1,8 @@
 #include "editor/MouseEdit.h"
 
+#include "core/MainHost.h"
 #include "editor/DropFiles.h"
-#include "editor/FindForm.h"
-#include "editor/Setting.h"
 #include "platform/SrcBox.h"
-#include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
-
-#include <QEvent>
-#include <QFocusEvent>
-#include <QListWidget>
-#include <QPointer>
 
 namespace {
 
@@ -31,99 +22,39 @@ void chain(std::function<void(int, int, int, int)> &slot, std::function<void(int
 // With selection dragging on, a press or release over a selection lets the
 // control take the drop (it moves the text); otherwise drops reach the
 // program's handler.
-void dropModeFromSelection(K7Qmain &w)
+void dropModeFromSelection(SrcBox *box)
 {
-    w.srcBox->setDropMode(w.srcBox->selLength() > 0 ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
+    box->setDropMode(box->selLength() > 0 ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
 }
 
-// Holds the list and the editor themselves rather than the main window: the
-// window's base class still sends events (deactivation, focus) while the
-// window is being destroyed, when it is a K7Qmain no longer.
-class List1Events : public QObject
+// Selection dragging ("選択テキストの移動") is the editor's drag mode.
+bool draggingSelection(const SrcBox *box)
 {
-public:
-    List1Events(K7Qmain &w)
-        : QObject(w.List1)
-        , m_list(w.List1)
-        , m_box(w.srcBox)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        QListWidget *list = m_list;
-        switch (e->type()) {
-        case QEvent::Enter:
-        case QEvent::MouseMove:
-        case QEvent::HoverMove:
-            if (o == list || o == list->viewport())
-                widen();
-            break;
-        case QEvent::KeyPress:
-            if (o == list && m_box) {
-                m_box->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-            break;
-        case QEvent::FocusOut:
-            // A context menu is no loss of focus for the user.
-            if (o == list && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
-                list->setCurrentRow(0);
-                list->resize(Twips::toPxX(kList1NarrowTwips), list->height());
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void widen()
-    {
-        QListWidget *list = m_list;
-        list->raise();
-        list->resize(Twips::toPxX(kList1WideTwips), list->height());
-        list->setCurrentRow(0);
-        if (!list->hasFocus())
-            list->setFocus(Qt::MouseFocusReason);
-    }
-
-    QListWidget *m_list;   // the filter's parent: lives as long as the filter
-    QPointer<SrcBox> m_box;
-};
+    return box->dragMode() == SrcBox::Mode::Automatic;
+}
 
 } // namespace
 
-void InstallEditorMouseAndDrop(Context &ctx, K7Qmain &w)
+void InstallEditorMouseAndDrop(Context &ctx, MainHost &main)
 {
-    SrcBox *box = w.srcBox;
-    K7Qmain *win = &w;
+    SrcBox *box = main.editor();
+    MainHost *m = &main;
     Context *c = &ctx;
 
-    box->onDrop = [c, win](const SrcBox::DropData &data) { SrcBoxDrop(*c, *win, data); };
+    box->onDrop = [c, m](const SrcBox::DropData &data) { SrcBoxDrop(*c, *m, data); };
 
-    chain(box->onMouseDown, [win](int button, int, int, int) {
-        if (win->drgmode->isChecked() && button != kRightButton)
-            dropModeFromSelection(*win);
+    chain(box->onMouseDown, [box](int button, int, int, int) {
+        if (draggingSelection(box) && button != kRightButton)
+            dropModeFromSelection(box);
     });
     // A move with no button held must reach the handler.
     box->viewport()->setMouseTracking(true);
-    chain(box->onMouseMove, [win](int button, int, int, int) {
-        if (button == 0 && win->srcBox->selLength() == 0)
-            win->srcBox->setDropMode(SrcBox::Mode::Manual);
+    chain(box->onMouseMove, [box](int button, int, int, int) {
+        if (button == 0 && box->selLength() == 0)
+            box->setDropMode(SrcBox::Mode::Manual);
     });
-    chain(box->onMouseUp, [win](int, int, int, int) {
-        if (win->drgmode->isChecked())
-            dropModeFromSelection(*win);
+    chain(box->onMouseUp, [box](int, int, int, int) {
+        if (draggingSelection(box))
+            dropModeFromSelection(box);
     });
-
-    auto *filter = new List1Events(w);
-    w.List1->installEventFilter(filter);
-    w.List1->viewport()->installEventFilter(filter);
-    w.List1->viewport()->setMouseTracking(true);
-
-    QObject::connect(w.mnSerch, &QAction::triggered, &w, [c] { ShowFindForm(*c); });
-    QObject::connect(w.mnSetting, &QAction::triggered, &w, [c] { ShowSetting(*c); });
 }

@@ -1,12 +1,11 @@
 #include "editor/Setting.h"
 
+#include "core/Context.h"
 #include "generators/GetFontList.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -149,8 +148,8 @@ Setting::Setting(Context &ctx)
 
     // Load steps.
     const DisplayColorsRec &dc = ctx.DisplayColors;
-    if (ctx.mainWindow)
-        setWindowIcon(ctx.mainWindow->windowIcon());
+    if (QWidget *main = ctx.mainWidget())
+        setWindowIcon(main->windowIcon());
     setBack(Label1[0], dc.back);
     setText(Label1[1], dc.tag);
     setText(Label1[2], dc.str);
@@ -196,7 +195,7 @@ void Setting::Combo2Click()
 
 void Setting::Label2Click()
 {
-    QWidget *owner = m_ctx.mainWindow;
+    QWidget *owner = m_ctx.mainWidget();
     const ColorNumber held = owner ? owner->property(kHeldColor).value<ColorNumber>() : 0;
     bool accepted = false;
     const ColorNumber c = m_ctx.dialogs->chooseColor(owner, held, &accepted);

@@ -1,11 +1,11 @@
 #include "generators/FontForm.h"
 
+#include "core/Context.h"
 #include "generators/ColorText.h"
 #include "generators/GetFontList.h"
 #include "platform/Desktop.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

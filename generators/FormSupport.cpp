@@ -1,9 +1,9 @@
 #include "generators/FormSupport.h"
 
+#include "core/Context.h"
+#include "core/MainHost.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,24 +86,25 @@ void setOuterHeightTwips(QWidget *w, double twips)
 
 QWidget *generatorOwner(Context &ctx)
 {
-    return ctx.mainWindow.data();
+    return ctx.mainWidget();
 }
 
 void takeMainIcon(Context &ctx, QWidget *w)
 {
-    if (ctx.mainWindow)
-        w->setWindowIcon(ctx.mainWindow->windowIcon());
+    if (QWidget *main = ctx.mainWidget())
+        w->setWindowIcon(main->windowIcon());
 }
 
 SrcBox *mainSrcBox(Context &ctx)
 {
-    return ctx.mainWindow ? ctx.mainWindow->srcBox : nullptr;
+    MainHost *main = ctx.mainHost();
+    return main ? main->editor() : nullptr;
 }
 
 void refreshPreview(Context &ctx)
 {
-    if (ctx.mainWindow)
-        ctx.mainWindow->RrloadWab();
+    if (MainHost *main = ctx.mainHost())
+        main->refreshPreview();
 }
 
 void exclusive(QWidget *owner, const QList<QAbstractButton *> &buttons)

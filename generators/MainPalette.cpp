@@ -1,11 +1,11 @@
 #include "generators/Palette.h"
 
+#include "core/Context.h"
+#include "core/MainHost.h"
 #include "generators/ColorText.h"
 #include "platform/Desktop.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
 
 // --------------------------------------------------------------- MainPalette
 
@@ -29,7 +29,8 @@ SrcBox *MainPalette::target() const
 {
     if (m_target)
         return m_target;
-    return m_ctx.mainWindow ? m_ctx.mainWindow->srcBox : nullptr;
+    MainHost *main = m_ctx.mainHost();
+    return main ? main->editor() : nullptr;
 }
 
 void MainPalette::LoadPalettePicture()

@@ -1,7 +1,6 @@
 #include "generators/Palette.h"
 
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
+#include "core/Context.h"
 
 #include <QDir>
 #include <QMouseEvent>
@@ -120,8 +119,8 @@ void PaletteBox::mouseReleaseEvent(QMouseEvent *e)
 
 QImage dialogPalettePicture(Context &ctx)
 {
-    if (ctx.mainWindow)
-        if (auto *p = qobject_cast<PaletteBox *>(ctx.mainWindow->pic1))
+    if (QWidget *main = ctx.mainWidget())
+        if (auto *p = main->findChild<MainPalette *>())
             return p->picture();
     const QImage file = LoadPalettePicture(ctx.programFolder);
     return file.isNull() ? builtInPalettePicture() : file;

@@ -1,11 +1,11 @@
 #include "generators/TableForm.h"
 
+#include "core/Context.h"
 #include "generators/ColorText.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "platform/Vb.h"
-#include "shell/Context.h"
 
 #include <QApplication>
 #include <QCloseEvent>

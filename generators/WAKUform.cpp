@@ -1,10 +1,10 @@
 #include "generators/WAKUform.h"
 
+#include "core/Context.h"
+#include "core/FormPlacement.h"
 #include "generators/ColorText.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmodule.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

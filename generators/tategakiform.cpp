@@ -1,11 +1,10 @@
 #include "generators/tategakiform.h"
 
+#include "core/Context.h"
 #include "generators/FormSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -22,8 +21,8 @@ tategakiform::tategakiform(Context &ctx)
     takeMainIcon(ctx, this);
     resize(Twips::toPxX(8880), Twips::toPxY(4845));
     // Without an owner nothing else would delete it when the program ends.
-    if (ctx.mainWindow)
-        connect(ctx.mainWindow.data(), &QObject::destroyed, this, &QObject::deleteLater);
+    if (QWidget *main = ctx.mainWidget())
+        connect(main, &QObject::destroyed, this, &QObject::deleteLater);
     ctx.tateFormWin = this;
 }
 

@@ -1,11 +1,11 @@
 #include "preview/Preview.h"
 
+#include "core/Context.h"
+#include "core/MainHost.h"
 #include "platform/Desktop.h"
 #include "platform/Registry.h"
 #include "platform/SrcBox.h"
 #include "preview/webform.h"
-#include "shell/Context.h"
-#include "shell/K7Qmain.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,7 +48,7 @@ webform *PreviewWindow(Context &ctx)
         return ctx.webformWin;
     auto *w = new webform(ctx);
     ctx.webformWin = w;
-    if (K7Qmain *main = ctx.mainWindow) {
+    if (QWidget *main = ctx.mainWidget()) {
         w->setWindowIcon(main->windowIcon());
         // Just right of the main window, at its top. At start-up the stored
         // placement is applied afterwards and wins.
@@ -57,18 +57,19 @@ webform *PreviewWindow(Context &ctx)
     }
     // The editor lives in another window: that window becomes active too.
     w->onFocusEditor = [&ctx] {
-        if (!ctx.mainWindow || !ctx.mainWindow->srcBox)
+        MainHost *main = ctx.mainHost();
+        if (!main)
             return;
-        ctx.mainWindow->activateWindow();
-        ctx.mainWindow->srcBox->setFocus();
+        main->widget()->activateWindow();
+        main->editor()->setFocus();
     };
     w->onShowEditor = [&ctx] {
-        if (!ctx.mainWindow)
+        MainHost *main = ctx.mainHost();
+        if (!main)
             return;
-        ctx.mainWindow->show();
-        ctx.mainWindow->activateWindow();
-        if (ctx.mainWindow->srcBox)
-            ctx.mainWindow->srcBox->setFocus();
+        main->widget()->show();
+        main->widget()->activateWindow();
+        main->editor()->setFocus();
     };
     return w;
 }

@@ -1,9 +1,9 @@
 #include "preview/webform.h"
 
+#include "core/Context.h"
 #include "platform/Twips.h"
 #include "platform/Vb.h"
 #include "preview/PreviewScheme.h"
-#include "shell/Context.h"
 
 #include <QApplication>
 #include <QComboBox>

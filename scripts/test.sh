@@ -6,6 +6,8 @@
 # for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Includes point down the layers: checked first, as it needs nothing built.
+bash scripts/check-layers.sh
 bash scripts/deps.sh
 bash scripts/build.sh
 export QTWEBENGINE_DISABLE_SANDBOX=1

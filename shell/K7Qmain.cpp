@@ -1,5 +1,9 @@
 #include "shell/K7Qmain.h"
 
+#include "core/Context.h"
+#include "core/FormPlacement.h"
+#include "core/PathText.h"
+#include "generators/Palette.h"
 #include "platform/Codec.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -7,10 +11,7 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "platform/Vb.h"
-#include "shell/Context.h"
 #include "shell/K7Qmodule.h"
-#include "shell/PathText.h"
-#include "generators/Palette.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,7 +53,7 @@ K7Qmain::K7Qmain(Context &ctx)
     setObjectName(QStringLiteral("K7Qmain"));
     setWindowTitle(QStringLiteral("Quillon Pad"));
     setAccessibleName(windowTitle());
-    ctx.mainWindow = this;
+    ctx.setMainHost(this);
     createControls();
     createMenus();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &K7Qmain::commitData);
@@ -63,7 +64,12 @@ K7Qmain::K7Qmain(Context &ctx)
     resize(px(9330), py(9000));
 }
 
-K7Qmain::~K7Qmain() = default;
+K7Qmain::~K7Qmain()
+{
+    // Features stop seeing the window before its controls go.
+    if (m_ctx.mainHost() == this)
+        m_ctx.setMainHost(nullptr);
+}
 
 void K7Qmain::createControls()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
-// bar, and the state of the open page.
+// bar, and the state of the open page. Features see it only as a MainHost.
+#include "core/MainHost.h"
 #include "platform/ShownTextLabel.h"
 #include <QAction>
 #include <optional>
@@ -44,12 +45,25 @@ public:
     QString Tag;
 };
 
-class K7Qmain : public QMainWindow
+// The width of List1 in twips: wide while it is read, a sliver otherwise.
+inline constexpr double kList1WideTwips = 3400;
+inline constexpr double kList1NarrowTwips = 250;
+
+class K7Qmain : public QMainWindow, public MainHost
 {
     Q_OBJECT
 public:
     explicit K7Qmain(Context &ctx);
     ~K7Qmain() override;
+
+    // --- what features may use (MainHost) ---
+    QWidget *widget() override { return this; }
+    SrcBox *editor() override { return srcBox; }
+    QString previewCopyPath() const override { return RTFlabel->Tag; }
+    // The index of the marked mnAsist entry (highest marked).
+    int assistMode() const override;
+    void refreshPreview() override { RrloadWab(); }
+    void openPage(const QString &path) override { HtmFileOpen(path); }
 
     // Runs the load step; false when a step failed (later steps skipped).
     bool Load();
@@ -64,32 +78,6 @@ public:
     QString Srcboxstr;
     std::array<QString, 6> RecentFiles;
     qint64 NsId = 0;
-
-    // --- controls ---
-    SrcBox *srcBox = nullptr;          // SrcBox
-    QFrame *Frame1 = nullptr;
-    QLabel *Label2 = nullptr;
-    ClickLabel *image1 = nullptr;
-    ClickLabel *RTFlabel = nullptr;
-    QPushButton *Command5 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QPushButton *Command4 = nullptr;
-    QListWidget *List1 = nullptr;
-    QLabel *pic1 = nullptr;            // palette picture (colour picker installs its widget here)
-    TagCheckBox *NS = nullptr;
-    QPlainTextEdit *NewHtmlText = nullptr;
-    QTimer *Timer1 = nullptr;
-
-    // --- menu items ---
-    QAction *mnOpen, *mnFnew, *mnSave, *mnEnd;
-    std::array<QAction *, 6> mnrecent{};     // 1..5 used
-    QAction *mnuEditCut, *mnuEditCopy, *mnuEditPaste, *mnuEditDSelectAll, *mnuEditUndo, *mnSerch;
-    QAction *mnTable, *mnTxtBox, *mnColPic, *mnFont, *tatefrm;
-    QAction *ShowV, *ShowH, *ShowZ, *mncoldsp, *mnSetting;
-    std::array<QAction *, 4> mnFS{};
-    QAction *drgmode, *ATR, *mnNs, *mnDicedit;
-    std::array<QAction *, 6> mnAsist{};
-    QAction *mnShelp, *mnAbout;
 
     // --- public operations ---
     void HtmFileOpen(const QString &path);
@@ -112,9 +100,6 @@ public:
     bool sessionEnding(bool mayAsk);
     // At a start without a page: offers the newest recovery copy, if any.
     void offerRecoveryAtStart();
-
-    // The assistance mode: index of the marked mnAsist entry (highest marked).
-    int assistMode() const;
 
     // --- menu handlers reachable from tests and other windows ---
     void mnAsistClick(int index);
@@ -149,8 +134,11 @@ private:
     bool eventFilter(QObject *o, QEvent *e) override;
     void Unload();
     void setRecentCaption(int i);
-    // Links to the subsystems built on the shell (K7Qwiring.cpp).
+    // Links to the features built below the shell, and the behaviour of
+    // the window's own keys and List1 (K7Qwiring.cpp).
     void wireSubsystems();
+    void installWindowKeys();
+    void installList1();
     void loadPaletteStep();
     void navigatePreview(const QString &path);
     void lookUpBrowserStep();
@@ -170,6 +158,32 @@ private:
     void discardRecovery();
     void offerRecovery(const QString &page);
 
+    // --- controls (features see the editor through MainHost) ---
+    SrcBox *srcBox = nullptr;          // SrcBox
+    QFrame *Frame1 = nullptr;
+    QLabel *Label2 = nullptr;
+    ClickLabel *image1 = nullptr;
+    ClickLabel *RTFlabel = nullptr;
+    QPushButton *Command5 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QListWidget *List1 = nullptr;
+    QLabel *pic1 = nullptr;            // palette picture (colour picker installs its widget here)
+    TagCheckBox *NS = nullptr;
+    QPlainTextEdit *NewHtmlText = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    // --- menu items ---
+    QAction *mnOpen, *mnFnew, *mnSave, *mnEnd;
+    std::array<QAction *, 6> mnrecent{};     // 1..5 used
+    QAction *mnuEditCut, *mnuEditCopy, *mnuEditPaste, *mnuEditDSelectAll, *mnuEditUndo, *mnSerch;
+    QAction *mnTable, *mnTxtBox, *mnColPic, *mnFont, *tatefrm;
+    QAction *ShowV, *ShowH, *ShowZ, *mncoldsp, *mnSetting;
+    std::array<QAction *, 4> mnFS{};
+    QAction *drgmode, *ATR, *mnNs, *mnDicedit;
+    std::array<QAction *, 6> mnAsist{};
+    QAction *mnShelp, *mnAbout;
+
     PageText m_page;
     QString m_pagePath;
     struct {
@@ -180,16 +194,14 @@ private:
     bool m_closeConfirmed = false;
     QTimer *m_recoveryTimer = nullptr;
 
-public:
-    // Pages longer than this many bytes go into the editor in slices.
-    int pageSliceBytes = 1 << 20;
-
     Context &m_ctx;
     bool m_unloaded = false;
     QString m_dialogDir;          // the file dialog's initial directory
     bool m_saving = false;        // an overwrite save is between its writes
 
 public:
+    // Pages longer than this many bytes go into the editor in slices.
+    int pageSliceBytes = 1 << 20;
     // Outcome of the last write of the preview copy by RrloadWab.
     struct PreviewWrite {
         bool attempted = false;

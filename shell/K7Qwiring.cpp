@@ -1,28 +1,35 @@
-// Where the main window reaches the subsystems built on the shell: the
-// palette, the preview, the pop-up lists, the generators and colouring.
+// Where the main window reaches the features below it (the palette, the
+// preview, the pop-up lists, the generators, colouring, search and display
+// settings), and the behaviour of its own keys and of List1.
+#include "assist/Listform.h"
+#include "assist/PropLists.h"
+#include "core/Context.h"
+#include "core/FormPlacement.h"
+#include "editor/ColorTags.h"
+#include "editor/EditorKeys.h"
+#include "editor/FindForm.h"
 #include "editor/MouseEdit.h"
+#include "editor/Setting.h"
 #include "generators/FontForm.h"
 #include "generators/Palette.h"
 #include "generators/TableForm.h"
-#include "generators/WAKUform.h"
 #include "generators/tategakiform.h"
-#include "shell/K7Qmodule.h"
-#include "preview/Preview.h"
-#include "preview/Tiling.h"
-#include "preview/webform.h"
-#include "assist/Listform.h"
-#include "assist/PropLists.h"
-#include "editor/ColorTags.h"
-#include "editor/EditorKeys.h"
+#include "generators/WAKUform.h"
 #include "platform/Codec.h"
 #include "platform/SafeWrite.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
-#include "shell/Context.h"
+#include "preview/Preview.h"
+#include "preview/Tiling.h"
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QShortcut>
 
 void K7Qmain::wireSubsystems()
 {
@@ -37,7 +44,119 @@ void K7Qmain::wireSubsystems()
     connect(mnFont, &QAction::triggered, this, [this] { FontForm::instance(m_ctx)->show(); });
     connect(tatefrm, &QAction::triggered, this, [this] { tategakiform::instance(m_ctx)->show(); });
     InstallEditorKeys(m_ctx, *this);
+    installWindowKeys();
     InstallEditorMouseAndDrop(m_ctx, *this);
+    installList1();
+    connect(mnSerch, &QAction::triggered, this, [this] { ShowFindForm(m_ctx); });
+    connect(mnSetting, &QAction::triggered, this, [this] { ShowSetting(m_ctx); });
+}
+
+void K7Qmain::installWindowKeys()
+{
+    // The editor gaining the focus puts the shortcut list behind it.
+    srcBox->onGotFocus = [this] { List1->lower(); };
+
+    // Keys of the window itself, seen before the focused control. F3, F4,
+    // F6 and the other function keys are the menu items' own shortcuts.
+    // Only while the focus is in this window: the windows it owns (dialogs,
+    // pop-ups) keep Escape and F5 for themselves.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    esc->setObjectName(QStringLiteral("EscapeKey"));
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (pic1->isVisible())
+            pic1->hide();
+    });
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    f5->setObjectName(QStringLiteral("F5Key"));
+    connect(f5, &QShortcut::activated, this, &K7Qmain::RrloadWab);
+
+    // Validation: leaving the editor for another control of the window,
+    // except the exit button, refreshes the preview. The focus moves on
+    // regardless.
+    // The application still reports focus changes while the window's base
+    // class destroys it, when it is a K7Qmain no longer: the lambda asks first.
+    QObject *const self = this;
+    connect(qApp, &QApplication::focusChanged, this, [self](QWidget *old, QWidget *now) {
+        auto *win = qobject_cast<K7Qmain *>(self);
+        if (!win || old != win->srcBox || !now || now == win->Command4 || now->window() != win)
+            return;
+        if (win->ATR->isChecked() && !win->RTFlabel->Tag.isEmpty())
+            win->RrloadWab();
+    });
+}
+
+namespace {
+
+// List1, the shortcut list: a sliver beside the bottom bar that widens
+// while the pointer is over it and gives the keyboard back to the editor.
+// Holds the list and the editor themselves rather than the main window: the
+// window's base class still sends events (deactivation, focus) while the
+// window is being destroyed, when it is a K7Qmain no longer.
+class List1Events : public QObject
+{
+public:
+    List1Events(QListWidget *list, SrcBox *editor)
+        : QObject(list)
+        , m_list(list)
+        , m_editor(editor)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        QListWidget *list = m_list;
+        switch (e->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+            if (o == list || o == list->viewport())
+                widen();
+            break;
+        case QEvent::KeyPress:
+            if (o == list && m_editor) {
+                m_editor->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+            break;
+        case QEvent::FocusOut:
+            // A context menu is no loss of focus for the user.
+            if (o == list && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
+                list->setCurrentRow(0);
+                list->resize(Twips::toPxX(kList1NarrowTwips), list->height());
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void widen()
+    {
+        QListWidget *list = m_list;
+        list->raise();
+        list->resize(Twips::toPxX(kList1WideTwips), list->height());
+        list->setCurrentRow(0);
+        if (!list->hasFocus())
+            list->setFocus(Qt::MouseFocusReason);
+    }
+
+    QListWidget *m_list;   // the filter's parent: lives as long as the filter
+    QPointer<SrcBox> m_editor;
+};
+
+} // namespace
+
+void K7Qmain::installList1()
+{
+    auto *filter = new List1Events(List1, srcBox);
+    List1->installEventFilter(filter);
+    List1->viewport()->installEventFilter(filter);
+    List1->viewport()->setMouseTracking(true);
 }
 
 void K7Qmain::loadPaletteStep()

@@ -1,15 +1,14 @@
 // Opening, creating and saving pages; the modified flag; the recent list.
+#include "core/Context.h"
+#include "core/PathText.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/Recovery.h"
 #include "platform/SafeWrite.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
-#include "shell/Context.h"
 #include "shell/FileHandling.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
-#include "shell/PathText.h"
-#include "shell/Recovery.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,7 +20,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quillon");
 
-QString previewCopyPath(const QString &page)
+QString previewCopyFor(const QString &page)
 {
     const QFileInfo fi(page);
     return fi.absolutePath() + QStringLiteral("/vanttmp") + fi.fileName();
@@ -176,7 +175,7 @@ void K7Qmain::HtmFileOpen(const QString &path)
     Srcboxstr = loadPageFile(page, readOk);                                  // 7, 8
     EditFrg = 0;
     m_dialogDir = page;                                                      // 9
-    const QString preview = previewCopyPath(page);                           // 10
+    const QString preview = previewCopyFor(page);                           // 10
     // The bytes just read are the page: no second read of a large file.
     if (readOk)
         SafeWrite::writeFile(preview, m_page.bytes());

@@ -1,16 +1,18 @@
 #include "shell/QuillonApp.h"
 
 #include "assist/DictFiles.h"
+#include "core/Context.h"
+#include "core/NameTests.h"
 #include "platform/AppSetup.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SettingsStore.h"
-#include "shell/Context.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
 #include <QStringList>
 
 QString startCommandLine(const QStringList &arguments, const QString &workingFolder)
@@ -40,8 +42,8 @@ int runQuillon(int argc, char **argv)
     ctx.executableFolder = folders.executables;
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    Main(ctx, startCommandLine(args, QDir::currentPath()));
+    const QPointer<K7Qmain> main = Main(ctx, startCommandLine(args, QDir::currentPath()));
     const int rc = app.exec();
-    delete ctx.mainWindow.data();
+    delete main.data();
     return rc;
 }

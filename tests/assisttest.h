@@ -6,7 +6,6 @@
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -50,7 +49,7 @@ struct App
     TestEnv env;
     K7Qmain *w = nullptr;
     Context &ctx() { return *env.ctx; }
-    SrcBox *box() { return w->srcBox; }
+    SrcBox *box() { return w->editor(); }
     Listform *listform() { return ctx().listformWin.data(); }
     tagproplist *attrs() { return ctx().tagproplistWin.data(); }
     proplist *values() { return ctx().proplistWin.data(); }
@@ -58,10 +57,8 @@ struct App
     App()
     {
         writeDictionary1(env.programFolder);
-        LoadDisplayColors(ctx());
-        w = new K7Qmain(ctx());
-        w->Load();
-        w->show();
+        env.loadMain();
+        w = env.main;
         w->activateWindow();
         // Typing with no page open asks to create one: open a page first.
         page = env.path(QStringLiteral("page.htm"));
@@ -69,11 +66,6 @@ struct App
         w->HtmFileOpen(page);
     }
     QString page;
-    ~App()
-    {
-        delete w;
-        QCoreApplication::processEvents();
-    }
     // The main window active with the editor focused: where typing starts.
     bool ready()
     {

@@ -1,8 +1,12 @@
 #include "testsupport.h"
 
+#include "shell/K7Qmain.h"
+#include "shell/K7Qmodule.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMenuBar>
 #include <QTest>
 
 static void copyTree(const QString &from, const QString &to)
@@ -29,6 +33,56 @@ TestEnv::TestEnv()
     configFile = config + QStringLiteral("/Quillon/Quillon.conf");
     qputenv("XDG_STATE_HOME", (root.path() + QStringLiteral("/state")).toLocal8Bit());
     ctx = makeContext();
+}
+
+QObject *mainWindowPart(K7Qmain *w, const QString &name)
+{
+    // The window's own controls and menus first: the dialogs it owns reuse
+    // names such as Label2.
+    for (QObject *root : {static_cast<QObject *>(w->centralWidget()), static_cast<QObject *>(w->menuBar())})
+        if (QObject *part = root ? root->findChild<QObject *>(name) : nullptr)
+            return part;
+    return w->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+}
+
+TestEnv::~TestEnv()
+{
+    closeMain();
+}
+
+K7Qmain *loadMainWindow(Context &ctx, bool show, bool *loaded)
+{
+    LoadDisplayColors(ctx);
+    auto *w = new K7Qmain(ctx);
+    const bool ok = w->Load();
+    if (loaded)
+        *loaded = ok;
+    if (show)
+        w->show();
+    return w;
+}
+
+bool TestEnv::loadMain(bool show)
+{
+    closeMain();
+    bool loaded = false;
+    main = loadMainWindow(*ctx, show, &loaded);
+    return loaded;
+}
+
+K7Qmain *TestEnv::startMain(const QString &commandLine)
+{
+    closeMain();
+    main = Main(*ctx, commandLine);
+    return main;
+}
+
+void TestEnv::closeMain()
+{
+    if (!main)
+        return;
+    delete main.data();
+    QCoreApplication::processEvents();
 }
 
 std::unique_ptr<Context> TestEnv::makeContext() const

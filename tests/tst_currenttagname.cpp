@@ -1,5 +1,5 @@
 // The tag at the caret: a pure function of the text before the caret.
-#include "shell/K7Qmodule.h"
+#include "core/NameTests.h"
 
 #include <QTest>
 

@@ -7,7 +7,6 @@
 #include "platform/Dialogs.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,14 +37,14 @@ class TestDrop : public QObject
     {
         makeFile(rel, QByteArrayLiteral("<HTML>\r\n</HTML>\r\n"));
         w->HtmFileOpen(site(rel));
-        QCOMPARE(QFileInfo(w->RTFlabel->Tag).absolutePath(), QFileInfo(site(rel)).absolutePath());
+        QCOMPARE(QFileInfo(w->previewCopyPath()).absolutePath(), QFileInfo(site(rel)).absolutePath());
     }
 
     void setEditor(const QString &text, int selStart, int selLength)
     {
-        w->srcBox->setText(text);
-        w->srcBox->setSelStart(selStart);
-        w->srcBox->setSelLength(selLength);
+        w->editor()->setText(text);
+        w->editor()->setSelStart(selStart);
+        w->editor()->setSelLength(selLength);
         w->EditFrg = 0;
     }
 
@@ -53,7 +52,7 @@ class TestDrop : public QObject
     // Returns the action reported to the source (IgnoreAction if refused).
     Qt::DropAction drop(QMimeData *md)
     {
-        QWidget *vp = w->srcBox->viewport();
+        QWidget *vp = w->editor()->viewport();
         const QPoint pos(vp->width() - 4, vp->height() - 4);
         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
         QDragEnterEvent enter(pos, offered, md, Qt::LeftButton, Qt::NoModifier);
@@ -84,18 +83,15 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        LoadDisplayColors(*env->ctx);
-        w = new K7Qmain(*env->ctx);
-        QVERIFY(w->Load());
-        w->show();
+        QVERIFY(env->loadMain());
+        w = env->main;
         // Drops from outside reach the program's handler.
-        w->srcBox->setDropMode(SrcBox::Mode::Manual);
+        w->editor()->setDropMode(SrcBox::Mode::Manual);
         // Without a page the editor keeps no text.
         openPage(QStringLiteral("index.htm"));
     }
     void cleanup()
     {
-        delete w;
         w = nullptr;
         env.reset();
     }
@@ -202,13 +198,13 @@ private slots:
 
         QCOMPARE(dropFiles(paths), Qt::CopyAction);
 
-        QCOMPARE(w->srcBox->text(), after);
+        QCOMPARE(w->editor()->text(), after);
         QCOMPARE(env->ctx->dialogs->asked(), answer ? QStringList{"CreateLink ?"} : QStringList());
         QVERIFY(!env->ctx->dialogs->hasQueued());
         // The caret ends after the inserted text.
         const int inserted = after.length() - (text.length() - (end - start - 1));
-        QCOMPARE(w->srcBox->selStart(), start + inserted);
-        QCOMPARE(w->srcBox->selLength(), 0);
+        QCOMPARE(w->editor()->selStart(), start + inserted);
+        QCOMPARE(w->editor()->selLength(), 0);
     }
 
     // File managers send the URLs as text as well: still a file drop.
@@ -217,7 +213,7 @@ private slots:
         makeFile(QStringLiteral("img/logo.gif"));
         setEditor(QString(), 0, 0);
         QCOMPARE(dropFiles({site(QStringLiteral("img/logo.gif"))}, true), Qt::CopyAction);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("<IMG SRC=\"./img/logo.gif\" ALT=\"logo.gif\">"));
+        QCOMPARE(w->editor()->text(), QStringLiteral("<IMG SRC=\"./img/logo.gif\" ALT=\"logo.gif\">"));
     }
 
     void pageDropNoOpensThePage()
@@ -227,9 +223,9 @@ private slots:
         env->ctx->dialogs->queueAnswer(Dialogs::No);
         QCOMPARE(dropFiles({site(QStringLiteral("about.htm"))}), Qt::CopyAction);
         QCOMPARE(env->ctx->dialogs->asked(), QStringList{"CreateLink ?"});
-        QCOMPARE(w->srcBox->text(), QStringLiteral("<P>概要</P>\r\n"));
+        QCOMPARE(w->editor()->text(), QStringLiteral("<P>概要</P>\r\n"));
         QCOMPARE(w->pagePath(), QFileInfo(site(QStringLiteral("about.htm"))).absoluteFilePath());
-        QCOMPARE(QFileInfo(w->RTFlabel->Tag).fileName(), QStringLiteral("vanttmpabout.htm"));
+        QCOMPARE(QFileInfo(w->previewCopyPath()).fileName(), QStringLiteral("vanttmpabout.htm"));
     }
 
     // Dropping with unsaved changes and answering No: opening the page asks
@@ -237,7 +233,7 @@ private slots:
     void pageDropNoAsksAboutChanges()
     {
         makeFile(QStringLiteral("about.htm"), QByteArrayLiteral("<P>about</P>\r\n"));
-        w->srcBox->setText(QStringLiteral("edited"));
+        w->editor()->setText(QStringLiteral("edited"));
         QVERIFY(w->EditFrg != 0);
         env->ctx->dialogs->clearAsked();
         env->ctx->dialogs->queueAnswer(Dialogs::No);   // CreateLink ?
@@ -246,7 +242,7 @@ private slots:
         dropFiles({site(QStringLiteral("about.htm"))});
         QCOMPARE(env->ctx->dialogs->asked().value(0), QStringLiteral("CreateLink ?"));
         QCOMPARE(env->ctx->dialogs->asked().size(), 3);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("edited"));
+        QCOMPARE(w->editor()->text(), QStringLiteral("edited"));
     }
 
     void nothingHappens_data()
@@ -265,13 +261,13 @@ private slots:
         makeFile(QStringLiteral("img/logo.gif"));
         setEditor(QStringLiteral("<BODY></BODY>"), 6, 0);
         if (!pageOpen)
-            w->RTFlabel->Tag.clear();
+            control<ClickLabel>(w, "RTFlabel")->Tag.clear();
         env->ctx->dialogs->clearAsked();
-        const QString before = w->RTFlabel->Tag;
+        const QString before = w->previewCopyPath();
         dropFiles({site(dropped)});
-        QCOMPARE(w->srcBox->text(), QStringLiteral("<BODY></BODY>"));
+        QCOMPARE(w->editor()->text(), QStringLiteral("<BODY></BODY>"));
         QCOMPARE(w->EditFrg, short(0));
-        QCOMPARE(w->RTFlabel->Tag, before);
+        QCOMPARE(w->previewCopyPath(), before);
         QVERIFY(env->ctx->dialogs->asked().isEmpty());
     }
 
@@ -282,16 +278,16 @@ private slots:
         const QString src = env->path(QStringLiteral("notes.txt"));
         writeBytes(src, Codec::encode(QStringLiteral("一行目\r\n二行目\r\n")));
         setEditor(QStringLiteral("old"), 0, 0);
-        const QString tag = w->RTFlabel->Tag;
+        const QString tag = w->previewCopyPath();
         QMimeData md;
         md.setText(src);
         QCOMPARE(drop(&md), Qt::CopyAction);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("一行目\r\n二行目\r\n"));
-        QCOMPARE(w->RTFlabel->Tag, tag);
+        QCOMPARE(w->editor()->text(), QStringLiteral("一行目\r\n二行目\r\n"));
+        QCOMPARE(w->previewCopyPath(), tag);
         QVERIFY(w->EditFrg != 0);
-        w->srcBox->setFocus();
-        QTest::keyClick(w->srcBox, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("old"));
+        w->editor()->setFocus();
+        QTest::keyClick(w->editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->editor()->text(), QStringLiteral("old"));
     }
 
     // A file that is not text is refused with a word, and the editor keeps
@@ -313,7 +309,7 @@ private slots:
         QMimeData md;
         md.setText(src);
         QCOMPARE(drop(&md), Qt::CopyAction);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("old"));
+        QCOMPARE(w->editor()->text(), QStringLiteral("old"));
         QCOMPARE(env->ctx->dialogs->asked().size(), 1);
         QVERIFY(env->ctx->dialogs->asked().at(0).startsWith(QStringLiteral("テキストファイルではないため読み込めません。")));
     }
@@ -344,7 +340,7 @@ private slots:
         md.setText(text.arg(env->root.path()));
         // The source is told "copied" either way, so it never deletes.
         QCOMPARE(drop(&md), Qt::CopyAction);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("kept"));
+        QCOMPARE(w->editor()->text(), QStringLiteral("kept"));
         QCOMPARE(env->ctx->dialogs->asked(), asked);
     }
 
@@ -354,12 +350,12 @@ private slots:
     {
         makeFile(QStringLiteral("img/logo.gif"));
         setEditor(QStringLiteral("abc"), 0, 0);
-        w->srcBox->setDropMode(SrcBox::Mode::Automatic);
+        w->editor()->setDropMode(SrcBox::Mode::Automatic);
         QMimeData md;
         md.setText(site(QStringLiteral("img/logo.gif")));
         drop(&md);
-        QVERIFY(w->srcBox->text().contains(site(QStringLiteral("img/logo.gif"))));
-        QVERIFY(!w->srcBox->text().contains(QStringLiteral("<IMG")));
+        QVERIFY(w->editor()->text().contains(site(QStringLiteral("img/logo.gif"))));
+        QVERIFY(!w->editor()->text().contains(QStringLiteral("<IMG")));
     }
 };
 

@@ -5,7 +5,6 @@
 #include "editor/FindForm.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,23 +43,21 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        LoadDisplayColors(*env->ctx);
-        w = new K7Qmain(*env->ctx);
-        QVERIFY(w->Load());
-        w->show();
+        QVERIFY(env->loadMain());
+        w = env->main;
         // With no page open the editor keeps no text: open one.
         writeBytes(env->path(QStringLiteral("page.htm")), QByteArrayLiteral("<HTML>\r\n"));
         w->HtmFileOpen(env->path(QStringLiteral("page.htm")));
-        QVERIFY(!w->RTFlabel->Tag.isEmpty());
+        QVERIFY(!w->previewCopyPath().isEmpty());
         QVERIFY(!env->ctx->findFormWin);
-        w->mnSerch->trigger();
+        control<QAction>(w, "mnSerch")->trigger();
         f = env->ctx->findFormWin;
         QVERIFY(f);
         QVERIFY(f->isVisible());
     }
     void cleanup()
     {
-        delete w;   // owns the dialog
+        env->closeMain();   // it owns the dialog
         w = nullptr;
         QVERIFY(!env->ctx->findFormWin);
         env.reset();
@@ -130,9 +127,9 @@ private slots:
         QFETCH(QString, what);
         QFETCH(bool, matchCase);
         QFETCH(QList<int>, selected);
-        w->srcBox->setText(text);
-        w->srcBox->setSelStart(caret);
-        w->srcBox->setSelLength(selLength);
+        w->editor()->setText(text);
+        w->editor()->setSelStart(caret);
+        w->editor()->setSelLength(selLength);
         f->Check1->setChecked(matchCase);
         typeSearch(what);
         QVERIFY(f->Command1->isEnabled());
@@ -140,12 +137,12 @@ private slots:
             QTest::mouseClick(f->Command1, Qt::LeftButton);
             const int want = selected[i];
             if (want < 0) {
-                QCOMPARE(w->srcBox->selStart(), caret);
-                QCOMPARE(w->srcBox->selLength(), selLength);
+                QCOMPARE(w->editor()->selStart(), caret);
+                QCOMPARE(w->editor()->selLength(), selLength);
             } else {
-                QCOMPARE(w->srcBox->selText(), text.mid(want, what.size()));
-                QCOMPARE(w->srcBox->selStart(), want);
-                QCOMPARE(w->srcBox->selLength(), what.size());
+                QCOMPARE(w->editor()->selText(), text.mid(want, what.size()));
+                QCOMPARE(w->editor()->selStart(), want);
+                QCOMPARE(w->editor()->selLength(), what.size());
             }
         }
     }
@@ -172,25 +169,25 @@ private slots:
         QFETCH(QString, with);
         QFETCH(QList<int>, selected);
         QFETCH(QString, result);
-        w->srcBox->setText(text);
-        w->srcBox->setSelStart(0);
+        w->editor()->setText(text);
+        w->editor()->setSelStart(0);
         typeSearch(what);
         f->Text1->insert(with);
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(w->srcBox->selStart(), 0);
-        QCOMPARE(w->srcBox->selText(), what);
+        QCOMPARE(w->editor()->selStart(), 0);
+        QCOMPARE(w->editor()->selText(), what);
         for (int want : selected) {
-            const int before = w->srcBox->selStart();
+            const int before = w->editor()->selStart();
             QTest::mouseClick(f->Command2, Qt::LeftButton);
             if (want < 0) {
-                QCOMPARE(w->srcBox->selLength(), 0);
-                QCOMPARE(w->srcBox->selStart(), before + int(with.size()));
+                QCOMPARE(w->editor()->selLength(), 0);
+                QCOMPARE(w->editor()->selStart(), before + int(with.size()));
             } else {
-                QCOMPARE(w->srcBox->selStart(), want);
-                QCOMPARE(w->srcBox->selText(), what);
+                QCOMPARE(w->editor()->selStart(), want);
+                QCOMPARE(w->editor()->selText(), what);
             }
         }
-        QCOMPARE(w->srcBox->text(), result);
+        QCOMPARE(w->editor()->text(), result);
     }
 
     void history_data()
@@ -206,7 +203,7 @@ private slots:
     {
         QFETCH(QStringList, searches);
         QFETCH(QStringList, expected);
-        w->srcBox->setText(QStringLiteral("abc ABC"));
+        w->editor()->setText(QStringLiteral("abc ABC"));
         for (const QString &s : searches) {
             typeSearch(s);
             QTest::mouseClick(f->Command1, Qt::LeftButton);
@@ -240,12 +237,12 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QStringList, history);
         QFETCH(int, selected);
-        w->srcBox->setText(QStringLiteral("abc ABC"));
+        w->editor()->setText(QStringLiteral("abc ABC"));
         typeSearch(earlier);
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         QCOMPARE(historyRows(), QStringList{earlier});
         f->Check1->setChecked(true);
-        w->srcBox->setSelStart(0);
+        w->editor()->setSelStart(0);
 
         f->activateWindow();
         QLineEdit *edit = f->Combo1->lineEdit();
@@ -261,65 +258,65 @@ private slots:
             f->Text1->setFocus();
             QTRY_VERIFY(f->Text1->hasFocus());
             QCOMPARE(f->Combo1->currentText(), field);
-            w->srcBox->setSelStart(0);
+            w->editor()->setSelStart(0);
             QTest::mouseClick(f->Command1, Qt::LeftButton);
         }
         QCOMPARE(f->Combo1->currentText(), field);
         QCOMPARE(historyRows(), history);
-        QCOMPARE(w->srcBox->selStart(), selected);
-        QCOMPARE(w->srcBox->selText(), field);
+        QCOMPARE(w->editor()->selStart(), selected);
+        QCOMPARE(w->editor()->selText(), field);
     }
 
     void emptyFieldKeepsSearchEnabledButDoesNothing()
     {
-        w->srcBox->setText(QStringLiteral("abc abc"));
-        w->srcBox->setSelStart(1);
-        w->srcBox->setSelLength(2);
+        w->editor()->setText(QStringLiteral("abc abc"));
+        w->editor()->setSelStart(1);
+        w->editor()->setSelLength(2);
         typeSearch(QStringLiteral("abc"));
         typeSearch(QString());
         QCOMPARE(f->Combo1->currentText(), QString());
         QVERIFY(f->Command1->isEnabled());
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(w->srcBox->selStart(), 1);
-        QCOMPARE(w->srcBox->selLength(), 2);
+        QCOMPARE(w->editor()->selStart(), 1);
+        QCOMPARE(w->editor()->selLength(), 2);
         QCOMPARE(f->Combo1->count(), 0);
     }
 
     void replace()
     {
-        w->srcBox->setText(QStringLiteral("one two three"));
+        w->editor()->setText(QStringLiteral("one two three"));
         f->Text1->insert(QStringLiteral("二"));
         QVERIFY(f->Command2->isEnabled());
         // Whatever is selected, match or not.
-        w->srcBox->setSelStart(4);
-        w->srcBox->setSelLength(5);
+        w->editor()->setSelStart(4);
+        w->editor()->setSelLength(5);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("one 二hree"));
-        QCOMPARE(w->srcBox->selStart(), 5);
-        QCOMPARE(w->srcBox->selLength(), 0);
+        QCOMPARE(w->editor()->text(), QStringLiteral("one 二hree"));
+        QCOMPARE(w->editor()->selStart(), 5);
+        QCOMPARE(w->editor()->selLength(), 0);
         QVERIFY(f->Command2->isEnabled());
         // Nothing selected: inserted at the caret; no search follows.
-        w->srcBox->setSelStart(0);
+        w->editor()->setSelStart(0);
         QTest::mouseClick(f->Command2, Qt::LeftButton);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("二one 二hree"));
-        QCOMPARE(w->srcBox->selStart(), 1);
-        QCOMPARE(w->srcBox->selLength(), 0);
+        QCOMPARE(w->editor()->text(), QStringLiteral("二one 二hree"));
+        QCOMPARE(w->editor()->selStart(), 1);
+        QCOMPARE(w->editor()->selLength(), 0);
         f->Text1->clear();
         QVERIFY(!f->Command2->isEnabled());
     }
 
     void enterSearches()
     {
-        w->srcBox->setText(QStringLiteral("abc abc abc"));
-        w->srcBox->setSelStart(0);
+        w->editor()->setText(QStringLiteral("abc abc abc"));
+        w->editor()->setSelStart(0);
         f->activateWindow();
         f->Combo1->setFocus();
         typeSearch(QStringLiteral("abc"));
         QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Return);
-        QCOMPARE(w->srcBox->selStart(), 0);
+        QCOMPARE(w->editor()->selStart(), 0);
         QCOMPARE(f->Combo1->count(), 1);
         QTest::keyClick(f->Combo1->lineEdit(), Qt::Key_Return);
-        QCOMPARE(w->srcBox->selStart(), 4);
+        QCOMPARE(w->editor()->selStart(), 4);
         QCOMPARE(f->Combo1->count(), 1);
         QVERIFY(f->isVisible());
     }
@@ -334,7 +331,7 @@ private slots:
     void closeOnlyHides()
     {
         QFETCH(QString, how);
-        w->srcBox->setText(QStringLiteral("abc"));
+        w->editor()->setText(QStringLiteral("abc"));
         typeSearch(QStringLiteral("abc"));
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         QPointer<FindForm> before = f;
@@ -348,7 +345,7 @@ private slots:
         QVERIFY(before);
         QCOMPARE(f->isVisible(), how == QLatin1String("escape"));
         // Opening again shows the same dialog with its history.
-        w->mnSerch->trigger();
+        control<QAction>(w, "mnSerch")->trigger();
         QCOMPARE(env->ctx->findFormWin.data(), before.data());
         QVERIFY(f->isVisible());
         QCOMPARE(historyRows(), QStringList{"abc"});

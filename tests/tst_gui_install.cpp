@@ -6,7 +6,6 @@
 #include "mounthelper.h"
 #include "platform/ProgramFolders.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 #include "shell/QuillonApp.h"
 #include "testsupport.h"
 
@@ -217,9 +216,7 @@ private slots:
             ctx.shippedFolder = folders.shipped;
             ctx.executableFolder = folders.executables;
             ctx.endProcess = [] {};
-            LoadDisplayColors(ctx);
-            auto *w = new K7Qmain(ctx);
-            w->Load();
+            auto *w = loadMainWindow(ctx, false);
             const bool listed = ctx.listformWin && ctx.listformWin->List1->entries().contains(QStringLiteral("RUBY"));
             delete w;
             QCoreApplication::processEvents();

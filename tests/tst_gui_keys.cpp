@@ -274,27 +274,29 @@ void TestKeys::gotFocusLowersShortcutList()
 {
     App app;
     QVERIFY(app.ready());
-    app.w->List1->raise();
+    auto *list1 = control<QListWidget>(app.w, "List1");
+    list1->raise();
     QWidget *client = app.w->centralWidget();
-    QVERIFY(client->children().indexOf(app.w->List1) > client->children().indexOf(app.box()));
-    app.w->Command5->setFocus();
+    QVERIFY(client->children().indexOf(list1) > client->children().indexOf(app.box()));
+    control<QPushButton>(app.w, "Command5")->setFocus();
     app.box()->setFocus();
     QTRY_VERIFY(app.box()->hasFocus());
-    QVERIFY(client->children().indexOf(app.w->List1) < client->children().indexOf(app.box()));
+    QVERIFY(client->children().indexOf(list1) < client->children().indexOf(app.box()));
 }
 
 void TestKeys::escapeHidesPalette()
 {
     App app;
     QVERIFY(app.ready());
-    app.w->pic1->show();
+    QWidget *pic1 = control(app.w, "pic1");
+    pic1->show();
     key(Qt::Key_Escape);
-    QVERIFY(!app.w->pic1->isVisible());
+    QVERIFY(!pic1->isVisible());
     QCOMPARE(app.box()->text(), QString());
 
     // A tool window owned by the main window (a modeless dialog) keeps its
     // Escape: the palette stays.
-    app.w->pic1->show();
+    pic1->show();
     QWidget owned(app.w, Qt::Tool);
     auto *field = new QLineEdit(&owned);
     owned.show();
@@ -303,7 +305,7 @@ void TestKeys::escapeHidesPalette()
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClick(field, Qt::Key_Escape);
-    QVERIFY(app.w->pic1->isVisible());
+    QVERIFY(pic1->isVisible());
 }
 
 void TestKeys::functionKeysRunOnce_data()
@@ -337,13 +339,13 @@ void TestKeys::functionKeysRunOnce()
 void TestKeys::f5RefreshesPreview()
 {
     App app;
-    QVERIFY(!app.w->RTFlabel->Tag.isEmpty());
+    QVERIFY(!app.w->previewCopyPath().isEmpty());
     QVERIFY(app.ready());
     app.setText(QStringLiteral("<p>edited"));
     app.w->m_lastPreviewWrite = {};
     QTest::keyClick(app.box(), Qt::Key_F5);
     QVERIFY(app.w->m_lastPreviewWrite.attempted);
-    QCOMPARE(readBytes(app.w->RTFlabel->Tag), QByteArray("<p>edited"));
+    QCOMPARE(readBytes(app.w->previewCopyPath()), QByteArray("<p>edited"));
     QCOMPARE(app.box()->text(), QStringLiteral("<p>edited"));
 }
 
@@ -367,11 +369,11 @@ void TestKeys::autoPreviewOnLeavingEditor()
     QFETCH(bool, pageOpen);
     QFETCH(bool, refreshed);
     App app;
-    app.w->ATR->setChecked(autoPreview);
+    control<QAction>(app.w, "ATR")->setChecked(autoPreview);
     QVERIFY(app.ready());
     app.setText(QStringLiteral("<p>x"));
     if (!pageOpen)
-        app.w->RTFlabel->Tag.clear();
+        control<ClickLabel>(app.w, "RTFlabel")->Tag.clear();
     app.w->m_lastPreviewWrite = {};
     QWidget *to = app.w->findChild<QWidget *>(target);
     QVERIFY(to);

@@ -8,7 +8,6 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -22,23 +21,12 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<TestEnv> env;
 
-    K7Qmain *startMain(const QString &commandLine = QString())
-    {
-        Main(*env->ctx, commandLine);
-        K7Qmain *w = env->ctx->mainWindow;
-        return w;
-    }
-
     double twipsW(int px) { return Twips::fromPxX(px); }
     double twipsH(int px) { return Twips::fromPxY(px); }
 
 private slots:
     void init() { env = std::make_unique<TestEnv>(); }
-    void cleanup()
-    {
-        delete env->ctx->mainWindow.data();
-        env.reset();
-    }
+    void cleanup() { env.reset(); }
 
     void commandLine_data()
     {
@@ -62,22 +50,22 @@ private slots:
             QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + fileName).absolutePath());
             writeBytes(folder + QLatin1Char('/') + fileName, "<p>page</p>");
         }
-        K7Qmain *w = startMain(commandLine.contains(QLatin1String("%1")) ? commandLine.arg(folder) : commandLine);
+        K7Qmain *w = env->startMain(commandLine.contains(QLatin1String("%1")) ? commandLine.arg(folder) : commandLine);
         QVERIFY(w);
         if (opens) {
-            QCOMPARE(w->srcBox->text(), QStringLiteral("<p>page</p>"));
+            QCOMPARE(w->editor()->text(), QStringLiteral("<p>page</p>"));
             QCOMPARE(w->pagePath(), QFileInfo(folder + QLatin1Char('/') + fileName).absoluteFilePath());
             QCOMPARE(w->EditFrg, short(0));
         } else {
-            QCOMPARE(w->srcBox->text(), QString());
-            QCOMPARE(w->RTFlabel->Tag, QString());
-            QCOMPARE(w->RTFlabel->text(), QStringLiteral("Drop Htm File"));
+            QCOMPARE(w->editor()->text(), QString());
+            QCOMPARE(w->previewCopyPath(), QString());
+            QCOMPARE(control<ClickLabel>(w, "RTFlabel")->text(), QStringLiteral("Drop Htm File"));
         }
     }
 
     void placementWithEmptyStore()
     {
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         const QRect g = w->frameGeometry();
         // 6030 twips wide is widened to the minimum of 8000.
         QVERIFY2(qAbs(twipsW(g.width()) - 8000) <= 15, qPrintable(QString::number(twipsW(g.width()))));
@@ -85,7 +73,7 @@ private slots:
         QVERIFY(qAbs(twipsW(g.x()) - 100) <= 15);
         QVERIFY(qAbs(twipsH(g.y()) - 100) <= 15);
         // The default colours reach the editor.
-        QCOMPARE(w->srcBox->backColor(), ColorNumber(0xE4F7D4));
+        QCOMPARE(w->editor()->backColor(), ColorNumber(0xE4F7D4));
         QCOMPARE(env->ctx->DisplayColors.tag, ColorNumber(0xFF));
         QCOMPARE(env->ctx->DisplayColors.str, ColorNumber(0x500000));
         QCOMPARE(env->ctx->DisplayColors.kakko, ColorNumber(0xFF0000));
@@ -107,14 +95,14 @@ private slots:
         QFETCH(QByteArray, file);
         writeBytes(env->configFile, file);
         env->ctx = env->makeContext();
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QCOMPARE(w->assistMode(), 3);
-        QVERIFY(!w->drgmode->isChecked());
-        QCOMPARE(w->srcBox->backColor(), ColorNumber(255));
-        QCOMPARE(w->mnrecent[1]->text(), QStringLiteral("1-/x/a.htm"));
+        QVERIFY(!control<QAction>(w, "drgmode")->isChecked());
+        QCOMPARE(w->editor()->backColor(), ColorNumber(255));
+        QCOMPARE(control<QAction>(w, "mnrecent1")->text(), QStringLiteral("1-/x/a.htm"));
         // The closing step writes into the same entries.
         w->mnAsistClick(2);
-        w->mnEnd->trigger();
+        control<QAction>(w, "mnEnd")->trigger();
         env->ctx->settings->sync();
         const QByteArray after = readBytes(env->configFile).toLower();
         QCOMPARE(after.count("asistmode="), 1);
@@ -137,12 +125,12 @@ private slots:
         env->ctx = std::make_unique<Context>(env->programFolder, folder + QStringLiteral("/Quillon.conf"));
         Context *ctx = env->ctx.get();
         ctx->endProcess = [ctx] { ctx->ended = true; };
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QCOMPARE(w->assistMode(), 3);
         w->mnAsistClick(2);
         QCoreApplication::processEvents();
         ctx->dialogs->queueAnswer(Dialogs::Ok);
-        w->mnEnd->trigger();
+        control<QAction>(w, "mnEnd")->trigger();
         QVERIFY(ctx->ended);
         const QStringList told = ctx->dialogs->asked().filter(QStringLiteral("設定を保存できませんでした。"));
         QCOMPARE(told.size(), 1);
@@ -159,34 +147,37 @@ private slots:
         env->ctx->settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QStringLiteral("maybe"));
         env->ctx->settings->put(QStringLiteral("color"), QStringLiteral("back"), QStringLiteral("&HZZ"));
         env->ctx->settings->put(QStringLiteral("recent"), QStringLiteral("1"), QStringLiteral("/no/such/page.htm"));
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QVERIFY(w->isVisible());
         QVERIFY(qAbs(twipsW(w->frameGeometry().width()) - 8000) <= 15);
-        QCOMPARE(w->srcBox->backColor(), ColorNumber(0));         // not a number: black
+        QCOMPARE(w->editor()->backColor(), ColorNumber(0));         // not a number: black
         QCOMPARE(w->assistMode(), 1);                             // out of range: the default dictionary
-        QVERIFY(w->drgmode->isChecked());
-        QCOMPARE(w->mnrecent[1]->text(), QStringLiteral("1-/no/such/page.htm"));
-        QCOMPARE(w->mnrecent[2]->text(), QStringLiteral("2-"));
+        QVERIFY(control<QAction>(w, "drgmode")->isChecked());
+        QCOMPARE(control<QAction>(w, "mnrecent1")->text(), QStringLiteral("1-/no/such/page.htm"));
+        QCOMPARE(control<QAction>(w, "mnrecent2")->text(), QStringLiteral("2-"));
         w->mnrecentClick(1);                                      // the page has gone: nothing happens
-        QCOMPARE(w->RTFlabel->Tag, QString());
+        QCOMPARE(w->previewCopyPath(), QString());
     }
 
     void layoutKeepsBarAtBottomRight()
     {
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         w->resize(Twips::toPxX(10000), Twips::toPxY(7000));
         QTest::qWait(0);
         QWidget *client = w->centralWidget();
-        QCOMPARE(w->Frame1->y() + w->Frame1->height(), client->height());
-        QCOMPARE(w->Frame1->x(), w->frameGeometry().width() - w->Frame1->width() - Twips::toPxX(200));
-        QCOMPARE(w->List1->y() + w->List1->height(), client->height());
-        QCOMPARE(w->srcBox->height(), w->Frame1->y() - Twips::toPxY(30));
-        QCOMPARE(w->srcBox->width(), w->frameGeometry().width() - Twips::toPxX(150));
+        auto *frame1 = control<QFrame>(w, "Frame1");
+        auto *list1 = control<QListWidget>(w, "List1");
+        auto *label2 = control<QLabel>(w, "Label2");
+        QCOMPARE(frame1->y() + frame1->height(), client->height());
+        QCOMPARE(frame1->x(), w->frameGeometry().width() - frame1->width() - Twips::toPxX(200));
+        QCOMPARE(list1->y() + list1->height(), client->height());
+        QCOMPARE(w->editor()->height(), frame1->y() - Twips::toPxY(30));
+        QCOMPARE(w->editor()->width(), w->frameGeometry().width() - Twips::toPxX(150));
         // The size of a page of tens of megabytes shows whole, left of "C".
-        w->Label2->setText(QStringLiteral("52431900Byte"));
-        QVERIFY(w->Label2->sizeHint().width() <= w->Label2->width());
-        QVERIFY(w->Label2->geometry().right() < w->image1->geometry().left());
-        QVERIFY(w->Frame1->x() > w->List1->geometry().right());
+        label2->setText(QStringLiteral("52431900Byte"));
+        QVERIFY(label2->sizeHint().width() <= label2->width());
+        QVERIFY(label2->geometry().right() < control<QLabel>(w, "image1")->geometry().left());
+        QVERIFY(frame1->x() > list1->geometry().right());
         // Below the minimum the window is held at 8000 x 2000 twips.
         w->resize(Twips::toPxX(3000), Twips::toPxY(500));
         QVERIFY2(twipsW(w->frameGeometry().width()) >= 8000 - 15, qPrintable(QString::number(w->frameGeometry().width())));
@@ -195,26 +186,26 @@ private slots:
 
     void menusAndControlsAsListed()
     {
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QStringList menus;
         for (QAction *a : w->menuBar()->actions())
             menus << a->text();
         QCOMPARE(menus, (QStringList{QStringLiteral("ファイル(F)"), QStringLiteral("編集(&E)"), QStringLiteral("挿入"),
                                      QStringLiteral("表示"), QStringLiteral("動作"), QStringLiteral("ヘルプ")}));
-        QCOMPARE(w->mncoldsp->text(), QStringLiteral("色分け表示する "));
-        QCOMPARE(w->mncoldsp->shortcut(), QKeySequence(Qt::Key_F11));
-        QCOMPARE(w->mnTable->shortcut(), QKeySequence(Qt::Key_F7));
-        QVERIFY(w->mnFS[1]->isChecked());
-        QVERIFY(w->mnAsist[1]->isChecked());
-        QVERIFY(!w->mnuEditUndo->isVisible());
-        QVERIFY(!w->mnuEditUndo->isEnabled());
-        QCOMPARE(w->Command5->text(), QStringLiteral("見る(F5)"));
-        QCOMPARE(w->Command2->text(), QStringLiteral("上書保存"));
-        QCOMPARE(w->Command4->accessibleName(), QStringLiteral("終了"));
-        QCOMPARE(w->image1->toolTip(), QStringLiteral("Get RGB Color"));
-        QCOMPARE(w->List1->count(), 5);
-        QVERIFY(!w->pic1->isVisible());
-        QVERIFY(!w->NS->isVisible());
+        QCOMPARE(control<QAction>(w, "mncoldsp")->text(), QStringLiteral("色分け表示する "));
+        QCOMPARE(control<QAction>(w, "mncoldsp")->shortcut(), QKeySequence(Qt::Key_F11));
+        QCOMPARE(control<QAction>(w, "mnTable")->shortcut(), QKeySequence(Qt::Key_F7));
+        QVERIFY(control<QAction>(w, "mnFS1")->isChecked());
+        QVERIFY(control<QAction>(w, "mnAsist1")->isChecked());
+        QVERIFY(!control<QAction>(w, "mnuEditUndo")->isVisible());
+        QVERIFY(!control<QAction>(w, "mnuEditUndo")->isEnabled());
+        QCOMPARE(control<QPushButton>(w, "Command5")->text(), QStringLiteral("見る(F5)"));
+        QCOMPARE(control<QPushButton>(w, "Command2")->text(), QStringLiteral("上書保存"));
+        QCOMPARE(control<QPushButton>(w, "Command4")->accessibleName(), QStringLiteral("終了"));
+        QCOMPARE(control<QLabel>(w, "image1")->toolTip(), QStringLiteral("Get RGB Color"));
+        QCOMPARE(control<QListWidget>(w, "List1")->count(), 5);
+        QVERIFY(!control(w, "pic1")->isVisible());
+        QVERIFY(!control<QCheckBox>(w, "NS")->isVisible());
     }
 
     // Assistive technology reads a label by the text it shows, whatever the
@@ -238,9 +229,9 @@ private slots:
         QFETCH(QString, name);
         const QString page = env->path(QStringLiteral("index.htm"));
         writeBytes(page, "<p>x</p>");
-        K7Qmain *w = startMain(pageOpen ? page : QString());
+        K7Qmain *w = env->startMain(pageOpen ? page : QString());
         if (previewed)
-            QTest::mouseClick(w->Command5, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(w, "Command5"), Qt::LeftButton);
         auto *l = w->findChild<QLabel *>(label);
         QVERIFY(l);
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
@@ -261,16 +252,16 @@ private slots:
     {
         const QString page = env->path(QStringLiteral("index.htm"));
         writeBytes(page, "<p>x</p>");
-        K7Qmain *w = startMain(page);
+        K7Qmain *w = env->startMain(page);
         const QString preview = env->path(QStringLiteral("vanttmpindex.htm"));
         QVERIFY(QFile::exists(preview));
         w->mnFSClick(3);
-        w->drgmode->trigger();                                    // unmark
+        control<QAction>(w, "drgmode")->trigger();               // unmark
         w->mnAsistClick(4);
-        w->srcBox->replaceSel(QStringLiteral("modified"));
+        w->editor()->replaceSel(QStringLiteral("modified"));
         QCOMPARE(w->EditFrg, short(-1));
         env->ctx->dialogs->queueAnswer(Dialogs::No);              // the changes are given up
-        w->mnEnd->trigger();
+        control<QAction>(w, "mnEnd")->trigger();
         QCOMPARE(env->ctx->dialogs->asked(), QStringList{QStringLiteral("変更を保存しますか。")});
         QVERIFY(env->ctx->ended);
         QVERIFY(!QFile::exists(preview));
@@ -312,9 +303,9 @@ private slots:
         QFETCH(QByteArray, saved);
         const QString page = env->path(QStringLiteral("p.htm"));
         writeBytes(page, "<p>x</p>");
-        K7Qmain *w = startMain(page);
+        K7Qmain *w = env->startMain(page);
         if (modified)
-            w->srcBox->replaceSel(QStringLiteral("y"));
+            w->editor()->replaceSel(QStringLiteral("y"));
         if (!answers.isEmpty())
             env->ctx->dialogs->queueAnswer(answers.first());
         if (answers.value(0) == Dialogs::Yes) {
@@ -324,9 +315,9 @@ private slots:
                 env->ctx->dialogs->queueAnswer(a);
         }
         if (how == QLatin1String("Command4"))
-            QTest::mouseClick(w->Command4, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(w, "Command4"), Qt::LeftButton);
         else if (how == QLatin1String("mnEnd"))
-            w->mnEnd->trigger();
+            control<QAction>(w, "mnEnd")->trigger();
         else
             w->close();
         QCOMPARE(env->ctx->ended, closes);
@@ -355,8 +346,8 @@ private slots:
         QFETCH(bool, proceeds);
         const QString page = env->path(QStringLiteral("s.htm"));
         writeBytes(page, "<p>x</p>");
-        K7Qmain *w = startMain(page);
-        w->srcBox->replaceSel(QStringLiteral("typed "));
+        K7Qmain *w = env->startMain(page);
+        w->editor()->replaceSel(QStringLiteral("typed "));
         if (answer)
             env->ctx->dialogs->queueAnswer(answer);
         QCOMPARE(w->sessionEnding(mayAsk), proceeds);
@@ -374,16 +365,16 @@ private slots:
         env->ctx->dialogs->clearAsked();
         if (!mayAsk)
             env->ctx->dialogs->queueAnswer(Dialogs::Yes);
-        K7Qmain *again = startMain(page);
+        K7Qmain *again = env->startMain(page);
         QCOMPARE(env->ctx->dialogs->asked().size(), mayAsk ? 0 : 1);
-        QCOMPARE(again->srcBox->text(), mayAsk ? QStringLiteral("<p>x</p>") : QStringLiteral("typed <p>x</p>"));
+        QCOMPARE(again->editor()->text(), mayAsk ? QStringLiteral("<p>x</p>") : QStringLiteral("typed <p>x</p>"));
     }
 
     void lexmendMissingDoesNothing()
     {
-        K7Qmain *w = startMain();
+        K7Qmain *w = env->startMain();
         QFile::remove(env->ctx->file(QStringLiteral("\\Lexmend.exe")));
-        w->mnDicedit->trigger();                                  // no crash, no message
+        control<QAction>(w, "mnDicedit")->trigger();             // no crash, no message
         QVERIFY(env->ctx->dialogs->asked().isEmpty());
     }
 };

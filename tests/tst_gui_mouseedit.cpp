@@ -2,12 +2,10 @@
 // menu on the clipboard, the font-size menu and the shortcut list List1.
 #include "testsupport.h"
 
-#include "editor/MouseEdit.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,23 +27,21 @@ class TestMouseEdit : public QObject
 
     void start()
     {
-        LoadDisplayColors(*env->ctx);
-        w = new K7Qmain(*env->ctx);
-        QVERIFY(w->Load());
-        w->show();
+        QVERIFY(env->loadMain());
+        w = env->main;
         // With no page open the editor keeps no text: open one.
         writeBytes(env->path(QStringLiteral("page.htm")), QByteArrayLiteral("<HTML>\r\n"));
         w->HtmFileOpen(env->path(QStringLiteral("page.htm")));
-        QVERIFY(!w->RTFlabel->Tag.isEmpty());
+        QVERIFY(!w->previewCopyPath().isEmpty());
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
 
     // Centre of the character at pos of a one-line text, in viewport pixels.
     QPoint charPoint(int pos)
     {
-        QTextCursor c(w->srcBox->document());
+        QTextCursor c(w->editor()->document());
         c.setPosition(pos);
-        const QRect r = w->srcBox->cursorRect(c);
+        const QRect r = w->editor()->cursorRect(c);
         return QPoint(r.x() + 3, r.center().y());
     }
 
@@ -62,7 +58,6 @@ private slots:
     }
     void cleanup()
     {
-        delete w;
         w = nullptr;
         env.reset();
     }
@@ -117,17 +112,18 @@ private slots:
         QFETCH(int, selLengthAfter);
 
         start();
-        if (w->drgmode->isChecked() != dragging)
-            w->drgmode->trigger();
-        QCOMPARE(w->drgmode->isChecked(), dragging);
+        auto *drgmode = control<QAction>(w, "drgmode");
+        if (drgmode->isChecked() != dragging)
+            drgmode->trigger();
+        QCOMPARE(drgmode->isChecked(), dragging);
         // A right press must not open the editor's context menu here.
-        w->srcBox->setContextMenuPolicy(Qt::NoContextMenu);
-        w->srcBox->setText(QStringLiteral("hello world here"));
-        w->srcBox->setSelStart(0);
-        w->srcBox->setSelLength(selected ? 5 : 0);
-        w->srcBox->setDropMode(initial);
+        w->editor()->setContextMenuPolicy(Qt::NoContextMenu);
+        w->editor()->setText(QStringLiteral("hello world here"));
+        w->editor()->setSelStart(0);
+        w->editor()->setSelLength(selected ? 5 : 0);
+        w->editor()->setDropMode(initial);
 
-        QWidget *vp = w->srcBox->viewport();
+        QWidget *vp = w->editor()->viewport();
         const QPoint p = charPoint(at);
         const auto b = Qt::MouseButton(button);
         if (event == QLatin1String("press")) {
@@ -142,17 +138,17 @@ private slots:
         } else {
             moveNoButton(vp, p);
         }
-        QCOMPARE(w->srcBox->dropMode(), expected);
-        QCOMPARE(w->srcBox->selLength(), selLengthAfter);
+        QCOMPARE(w->editor()->dropMode(), expected);
+        QCOMPARE(w->editor()->selLength(), selLengthAfter);
     }
 
     void deactivationHandsDropsToTheProgram()
     {
         start();
-        w->srcBox->setDropMode(Mode::Automatic);
+        w->editor()->setDropMode(Mode::Automatic);
         QEvent e(QEvent::WindowDeactivate);
         QApplication::sendEvent(w, &e);
-        QCOMPARE(w->srcBox->dropMode(), Mode::Manual);
+        QCOMPARE(w->editor()->dropMode(), Mode::Manual);
     }
 
     void dragSwitch_data()
@@ -171,15 +167,16 @@ private slots:
             env->ctx->settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), stored);
         start();
         auto modeOf = [](bool m) { return m ? Mode::Automatic : Mode::Manual; };
-        QCOMPARE(w->drgmode->isChecked(), marked);
-        QCOMPARE(w->srcBox->dragMode(), modeOf(marked));
+        auto *drgmode = control<QAction>(w, "drgmode");
+        QCOMPARE(drgmode->isChecked(), marked);
+        QCOMPARE(w->editor()->dragMode(), modeOf(marked));
         // Each click inverts the mark and the drag mode follows.
-        w->drgmode->trigger();
-        QCOMPARE(w->drgmode->isChecked(), !marked);
-        QCOMPARE(w->srcBox->dragMode(), modeOf(!marked));
-        w->drgmode->trigger();
-        QCOMPARE(w->drgmode->isChecked(), marked);
-        QCOMPARE(w->srcBox->dragMode(), modeOf(marked));
+        drgmode->trigger();
+        QCOMPARE(drgmode->isChecked(), !marked);
+        QCOMPARE(w->editor()->dragMode(), modeOf(!marked));
+        drgmode->trigger();
+        QCOMPARE(drgmode->isChecked(), marked);
+        QCOMPARE(w->editor()->dragMode(), modeOf(marked));
     }
 
     // The clipboard holds rich text; only its plain text arrives, in the
@@ -187,32 +184,32 @@ private slots:
     void pasteTakesPlainText()
     {
         start();
-        w->srcBox->setText(QStringLiteral("<P>[]</P>"));
-        w->srcBox->formatRange(0, 9, 0x00FF00, QStringLiteral("Courier New"));
-        w->srcBox->setSelStart(4);
-        w->srcBox->setSelLength(1);
+        w->editor()->setText(QStringLiteral("<P>[]</P>"));
+        w->editor()->formatRange(0, 9, 0x00FF00, QStringLiteral("Courier New"));
+        w->editor()->setSelStart(4);
+        w->editor()->setSelLength(1);
         auto *md = new QMimeData;
         md->setHtml(QStringLiteral("<b style=\"color:#ff0000\">太字</b><img src=\"x.gif\">"));
         md->setText(QStringLiteral("太字"));
         QApplication::clipboard()->setMimeData(md);
-        w->mnuEditPaste->trigger();
-        QCOMPARE(w->srcBox->text(), QStringLiteral("<P>[太字</P>"));
-        QCOMPARE(w->srcBox->colorAt(4), ColorNumber(0x00FF00));
-        QCOMPARE(w->srcBox->fontNameAt(5), QStringLiteral("Courier New"));
-        QCOMPARE(w->srcBox->selStart(), 6);
+        control<QAction>(w, "mnuEditPaste")->trigger();
+        QCOMPARE(w->editor()->text(), QStringLiteral("<P>[太字</P>"));
+        QCOMPARE(w->editor()->colorAt(4), ColorNumber(0x00FF00));
+        QCOMPARE(w->editor()->fontNameAt(5), QStringLiteral("Courier New"));
+        QCOMPARE(w->editor()->selStart(), 6);
     }
 
     void pasteWithoutTextDeletesTheSelection()
     {
         start();
-        w->srcBox->setText(QStringLiteral("abcdef"));
-        w->srcBox->setSelStart(1);
-        w->srcBox->setSelLength(2);
+        w->editor()->setText(QStringLiteral("abcdef"));
+        w->editor()->setSelStart(1);
+        w->editor()->setSelLength(2);
         auto *md = new QMimeData;
         md->setImageData(QImage(2, 2, QImage::Format_RGB32));
         QApplication::clipboard()->setMimeData(md);
-        w->mnuEditPaste->trigger();
-        QCOMPARE(w->srcBox->text(), QStringLiteral("adef"));
+        control<QAction>(w, "mnuEditPaste")->trigger();
+        QCOMPARE(w->editor()->text(), QStringLiteral("adef"));
     }
 
     void cutAndCopyPutPlainText_data()
@@ -234,12 +231,12 @@ private slots:
         QFETCH(QString, after);
         start();
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        w->srcBox->setText(QStringLiteral("<B>x\r\ny</B>"));
-        w->srcBox->formatRange(0, 3, 0xFF, QStringLiteral("Courier New"));
-        w->srcBox->setSelStart(0);
-        w->srcBox->setSelLength(selLength);
-        (cut ? w->mnuEditCut : w->mnuEditCopy)->trigger();
-        QCOMPARE(w->srcBox->text(), after);
+        w->editor()->setText(QStringLiteral("<B>x\r\ny</B>"));
+        w->editor()->formatRange(0, 3, 0xFF, QStringLiteral("Courier New"));
+        w->editor()->setSelStart(0);
+        w->editor()->setSelLength(selLength);
+        control<QAction>(w, cut ? "mnuEditCut" : "mnuEditCopy")->trigger();
+        QCOMPARE(w->editor()->text(), after);
         const QMimeData *md = QApplication::clipboard()->mimeData();
         QVERIFY(md);
         QVERIFY(!md->hasHtml());
@@ -254,12 +251,12 @@ private slots:
     void copyKeyInTheEditor()
     {
         start();
-        w->srcBox->setText(QStringLiteral("<B>bold</B>"));
-        w->srcBox->formatRange(0, 3, 0xFF, QStringLiteral("Courier New"));
-        w->srcBox->setSelStart(0);
-        w->srcBox->setSelLength(7);
-        w->srcBox->setFocus();
-        QTest::keyClick(w->srcBox, Qt::Key_C, Qt::ControlModifier);
+        w->editor()->setText(QStringLiteral("<B>bold</B>"));
+        w->editor()->formatRange(0, 3, 0xFF, QStringLiteral("Courier New"));
+        w->editor()->setSelStart(0);
+        w->editor()->setSelLength(7);
+        w->editor()->setFocus();
+        QTest::keyClick(w->editor(), Qt::Key_C, Qt::ControlModifier);
         const QMimeData *md = QApplication::clipboard()->mimeData();
         QVERIFY(md);
         QCOMPARE(md->text(), QStringLiteral("<B>bold"));
@@ -269,26 +266,26 @@ private slots:
     void selectAll()
     {
         start();
-        w->srcBox->setText(QStringLiteral("ab\r\ncd"));
-        w->srcBox->setSelStart(3);
-        w->mnuEditDSelectAll->trigger();
-        QCOMPARE(w->srcBox->selStart(), 0);
-        QCOMPARE(w->srcBox->selLength(), 6);
+        w->editor()->setText(QStringLiteral("ab\r\ncd"));
+        w->editor()->setSelStart(3);
+        control<QAction>(w, "mnuEditDSelectAll")->trigger();
+        QCOMPARE(w->editor()->selStart(), 0);
+        QCOMPARE(w->editor()->selLength(), 6);
     }
 
     void undoItemNeverShows()
     {
         start();
-        QVERIFY(!w->mnuEditUndo->isVisible());
-        QVERIFY(!w->mnuEditUndo->isEnabled());
-        w->srcBox->setText(QStringLiteral("abc"));
-        w->srcBox->setSelStart(3);
-        w->srcBox->setFocus();
-        QTest::keyClicks(w->srcBox, QStringLiteral("d"));
-        QCOMPARE(w->srcBox->text(), QStringLiteral("abcd"));
+        QVERIFY(!control<QAction>(w, "mnuEditUndo")->isVisible());
+        QVERIFY(!control<QAction>(w, "mnuEditUndo")->isEnabled());
+        w->editor()->setText(QStringLiteral("abc"));
+        w->editor()->setSelStart(3);
+        w->editor()->setFocus();
+        QTest::keyClicks(w->editor(), QStringLiteral("d"));
+        QCOMPARE(w->editor()->text(), QStringLiteral("abcd"));
         // Ctrl+Z belongs to the editor's own undo.
-        QTest::keyClick(w->srcBox, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("abc"));
+        QTest::keyClick(w->editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->editor()->text(), QStringLiteral("abc"));
     }
 
     void fontSizeMenu_data()
@@ -305,32 +302,32 @@ private slots:
         QFETCH(int, index);
         QFETCH(double, points);
         start();
-        QVERIFY(w->mnFS[1]->isChecked());
-        w->srcBox->setText(QStringLiteral("<P>text</P>"));
-        w->srcBox->formatRange(0, 3, 0xFF, QStringLiteral("Courier New"));
-        w->mnFS[index]->trigger();
+        QVERIFY(control<QAction>(w, "mnFS1")->isChecked());
+        w->editor()->setText(QStringLiteral("<P>text</P>"));
+        w->editor()->formatRange(0, 3, 0xFF, QStringLiteral("Courier New"));
+        control<QAction>(w, QStringLiteral("mnFS%1").arg(index))->trigger();
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(w->mnFS[i]->isChecked(), i == index);
-        QCOMPARE(w->srcBox->fontSize(), points);
+            QCOMPARE(control<QAction>(w, QStringLiteral("mnFS%1").arg(i))->isChecked(), i == index);
+        QCOMPARE(w->editor()->fontSize(), points);
         // The whole text scales, runs keep their own family.
-        QCOMPARE(w->srcBox->fontNameAt(0), QStringLiteral("Courier New"));
+        QCOMPARE(w->editor()->fontNameAt(0), QStringLiteral("Courier New"));
     }
 
     void shortcutList()
     {
         start();
-        QListWidget *list = w->List1;
+        QListWidget *list = control<QListWidget>(w, "List1");
         QCOMPARE(list->count(), 5);
         QCOMPARE(list->item(0)->text(), QStringLiteral("                  Short Cut Key"));
         QCOMPARE(list->item(4)->text(), QStringLiteral("   Ctl+Z      Ctl+X    Shft+Curs   Ctl+V"));
         QCOMPARE(list->width(), Twips::toPxX(kList1NarrowTwips));
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->srcBox->setFocus();
-        QTRY_VERIFY(w->srcBox->hasFocus());
+        w->editor()->setFocus();
+        QTRY_VERIFY(w->editor()->hasFocus());
         list->setCurrentRow(3);
 
-        const QString text = w->srcBox->text();
+        const QString text = w->editor()->text();
         // The mouse passing over the sliver opens the table.
         moveNoButton(list->viewport(), QPoint(2, 2));
         QCOMPARE(list->width(), Twips::toPxX(kList1WideTwips));
@@ -341,17 +338,17 @@ private slots:
         // Any key goes back to the editor; the list narrows as it loses the focus.
         list->setCurrentRow(2);
         QTest::keyClick(list, Qt::Key_A);
-        QTRY_VERIFY(w->srcBox->hasFocus());
+        QTRY_VERIFY(w->editor()->hasFocus());
         QCOMPARE(list->width(), Twips::toPxX(kList1NarrowTwips));
         QCOMPARE(list->currentRow(), 0);
-        QCOMPARE(w->srcBox->text(), text);   // the key is not typed
+        QCOMPARE(w->editor()->text(), text);   // the key is not typed
 
         // Losing the focus any other way narrows it too.
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), list->mapToGlobal(QPointF(2, 2)));
         QApplication::sendEvent(list, &enter);
         QTRY_VERIFY(list->hasFocus());
         QCOMPARE(list->width(), Twips::toPxX(kList1WideTwips));
-        w->Command5->setFocus();
+        control<QPushButton>(w, "Command5")->setFocus();
         QTRY_VERIFY(!list->hasFocus());
         QCOMPARE(list->width(), Twips::toPxX(kList1NarrowTwips));
     }

@@ -2,12 +2,12 @@
 // save with its backup, new pages, the modified flag, and saves that fail.
 #include "testsupport.h"
 
+#include "core/NameTests.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,14 +60,12 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        LoadDisplayColors(*env->ctx);
-        w = new K7Qmain(*env->ctx);
-        w->Load();
-        w->show();
+        env->loadMain();
+        w = env->main;
     }
     void cleanup()
     {
-        delete w;
+        env->closeMain();
         w = nullptr;
         for (const QString &m : mounts)
             run(QStringLiteral("umount"), {QStringLiteral("-l"), m});
@@ -82,14 +80,14 @@ private slots:
         w->HtmFileOpen(p);
         const QString preview = env->path(QStringLiteral("web/vanttmpindex.htm"));
         QCOMPARE(readBytes(preview), bytes);
-        QCOMPARE(w->RTFlabel->text(), QStringLiteral("index.htm"));
+        QCOMPARE(control<ClickLabel>(w, "RTFlabel")->text(), QStringLiteral("index.htm"));
         QCOMPARE(w->pagePath(), p);
-        QCOMPARE(w->RTFlabel->toolTip(), p + QStringLiteral("\n文字コード: Shift_JIS"));
-        QCOMPARE(w->RTFlabel->Tag, preview);
-        QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(bytes.size()));
+        QCOMPARE(control<ClickLabel>(w, "RTFlabel")->toolTip(), p + QStringLiteral("\n文字コード: Shift_JIS"));
+        QCOMPARE(w->previewCopyPath(), preview);
+        QCOMPARE(control<QLabel>(w, "Label2")->text(), QStringLiteral("%1Byte").arg(bytes.size()));
         QCOMPARE(w->EditFrg, short(0));
         QCOMPARE(env->ctx->settings->get(QStringLiteral("recent"), QStringLiteral("1"), QString()), p);
-        QCOMPARE(w->srcBox->text(), QStringLiteral("<html>\r\n<p>あい</p>\r\n</html>"));
+        QCOMPARE(w->editor()->text(), QStringLiteral("<html>\r\n<p>あい</p>\r\n</html>"));
         // Opening another page removes the first page's preview copy.
         const QString q = page(QStringLiteral("web/other.htm"), "x");
         w->HtmFileOpen(q);
@@ -108,7 +106,7 @@ private slots:
         for (int i = 1; i <= 5; ++i) {
             QCOMPARE(w->RecentFiles[i], expected[i - 1]);
             QCOMPARE(env->ctx->settings->get(QStringLiteral("recent"), QString::number(i), QString()), expected[i - 1]);
-            QVERIFY(w->mnrecent[i]->text().startsWith(QStringLiteral("%1-").arg(i)));
+            QVERIFY(control<QAction>(w, QStringLiteral("mnrecent%1").arg(i))->text().startsWith(QStringLiteral("%1-").arg(i)));
         }
         // The page already first: nothing moves.
         w->HtmFileOpen(p[3]);
@@ -129,8 +127,8 @@ private slots:
         QByteArray bytes("<b>x</b>");
         bytes += QByteArray(size - bytes.size(), 'a');
         w->HtmFileOpen(page(QStringLiteral("c.htm"), bytes));
-        QCOMPARE(w->srcBox->colorAt(0) == env->ctx->DisplayColors.tag, coloured);
-        QCOMPARE(w->srcBox->colorAt(3), env->ctx->DisplayColors.str);
+        QCOMPARE(w->editor()->colorAt(0) == env->ctx->DisplayColors.tag, coloured);
+        QCOMPARE(w->editor()->colorAt(3), env->ctx->DisplayColors.str);
     }
 
     void saveAsOntoExistingFile()
@@ -138,7 +136,7 @@ private slots:
         const QString p = page(QStringLiteral("a.htm"), "<p>a</p>");
         const QString target = page(QStringLiteral("b.htm"), "old");
         w->HtmFileOpen(p);
-        w->srcBox->replaceSel(QStringLiteral("new "));
+        w->editor()->replaceSel(QStringLiteral("new "));
         env->ctx->dialogs->queuePath(target);
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->mnSaveClick();
@@ -153,7 +151,7 @@ private slots:
     {
         const QString p = page(QStringLiteral("index.htm"), "v1");
         w->HtmFileOpen(p);
-        w->srcBox->setText(QStringLiteral("v2"));
+        w->editor()->setText(QStringLiteral("v2"));
         QCOMPARE(w->EditFrg, short(-1));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
@@ -161,13 +159,13 @@ private slots:
         QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTindex.htm"))), QByteArray("v1"));
         QCOMPARE(w->EditFrg, short(0));
         QCOMPARE(w->Srcboxstr, QStringLiteral("v2"));
-        w->srcBox->setText(QStringLiteral("v3"));
+        w->editor()->setText(QStringLiteral("v3"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
         QCOMPARE(readBytes(p), QByteArray("v3"));
         QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTindex.htm"))), QByteArray("v2"));
         // No: nothing is written.
-        w->srcBox->setText(QStringLiteral("v4"));
+        w->editor()->setText(QStringLiteral("v4"));
         env->ctx->dialogs->queueAnswer(Dialogs::No);
         w->Command2Click();
         QCOMPARE(readBytes(p), QByteArray("v3"));
@@ -180,13 +178,13 @@ private slots:
     {
         const QString p = page(QStringLiteral("u.htm"), "old");
         w->HtmFileOpen(p);
-        w->srcBox->setSelStart(3);
-        w->srcBox->replaceSel(QStringLiteral(" new"));
+        w->editor()->setSelStart(3);
+        w->editor()->replaceSel(QStringLiteral(" new"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
         QCOMPARE(w->EditFrg, short(0));
-        w->srcBox->undo();
-        QCOMPARE(w->srcBox->text(), QStringLiteral("old"));
+        w->editor()->undo();
+        QCOMPARE(w->editor()->text(), QStringLiteral("old"));
         QCOMPARE(w->EditFrg, short(-1));
     }
 
@@ -219,9 +217,9 @@ private slots:
         const QString other = env->path(QStringLiteral("other.htm"));
         w->HtmFileOpen(p);
         if (!insertAfter.isEmpty()) {
-            const int at = int(w->srcBox->text().indexOf(insertAfter)) + int(insertAfter.size());
-            w->srcBox->setSelStart(at);
-            w->srcBox->replaceSel(QStringLiteral("あ"));
+            const int at = int(w->editor()->text().indexOf(insertAfter)) + int(insertAfter.size());
+            w->editor()->setSelStart(at);
+            w->editor()->replaceSel(QStringLiteral("あ"));
         }
         // Overwrite save, with its preview copy and backup.
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
@@ -237,7 +235,7 @@ private slots:
             w->mnSaveClick();
             QCOMPARE(readBytes(other).toHex(' '), expected.toHex(' '));
         }
-        QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(expected.size()));
+        QCOMPARE(control<QLabel>(w, "Label2")->text(), QStringLiteral("%1Byte").arg(expected.size()));
     }
 
     // A UTF-8 page is shown as text, says so, and is written in UTF-8 even
@@ -248,22 +246,22 @@ private slots:
                                                 "<body>日本語</body></html>\r\n").toUtf8();
         const QString p = page(QStringLiteral("u8.htm"), bytes);
         w->HtmFileOpen(p);
-        QCOMPARE(w->srcBox->text(), QString::fromUtf8(bytes));
-        QVERIFY(w->RTFlabel->toolTip().endsWith(QStringLiteral("文字コード: UTF-8")));
+        QCOMPARE(w->editor()->text(), QString::fromUtf8(bytes));
+        QVERIFY(control<ClickLabel>(w, "RTFlabel")->toolTip().endsWith(QStringLiteral("文字コード: UTF-8")));
         QVERIFY(w->windowTitle().contains(QStringLiteral("UTF-8")));
         QCOMPARE(readBytes(env->path(QStringLiteral("vanttmpu8.htm"))), bytes);
-        QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(bytes.size()));
-        const int meta = int(w->srcBox->text().indexOf(QStringLiteral("utf-8")));
-        w->srcBox->setSelStart(meta);
-        w->srcBox->setSelLength(5);
-        w->srcBox->replaceSel(QStringLiteral("shift_jis"));
-        w->srcBox->setSelStart(int(w->srcBox->text().indexOf(QStringLiteral("</body>"))));
-        w->srcBox->replaceSel(QStringLiteral("漢字"));
+        QCOMPARE(control<QLabel>(w, "Label2")->text(), QStringLiteral("%1Byte").arg(bytes.size()));
+        const int meta = int(w->editor()->text().indexOf(QStringLiteral("utf-8")));
+        w->editor()->setSelStart(meta);
+        w->editor()->setSelLength(5);
+        w->editor()->replaceSel(QStringLiteral("shift_jis"));
+        w->editor()->setSelStart(int(w->editor()->text().indexOf(QStringLiteral("</body>"))));
+        w->editor()->replaceSel(QStringLiteral("漢字"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
         QCOMPARE(readBytes(p), QStringLiteral("<html><head><meta charset=\"shift_jis\"><title>試験</title></head>\r\n"
                                               "<body>日本語漢字</body></html>\r\n").toUtf8());
-        QCOMPARE(w->Label2->text(), QStringLiteral("%1Byte").arg(readBytes(p).size()));
+        QCOMPARE(control<QLabel>(w, "Label2")->text(), QStringLiteral("%1Byte").arg(readBytes(p).size()));
     }
 
     void undecodableBytesAndForeignCharactersSurvive()
@@ -275,8 +273,8 @@ private slots:
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
         QCOMPARE(readBytes(p), bytes);
-        w->srcBox->setSelStart(0);
-        w->srcBox->replaceSel(QStringLiteral("😀é"));
+        w->editor()->setSelStart(0);
+        w->editor()->replaceSel(QStringLiteral("😀é"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
         QCOMPARE(readBytes(p), QByteArray("&#128512;&#233;") + bytes);
@@ -295,8 +293,8 @@ private slots:
         QFETCH(QString, fault);
         const QString p = page(QStringLiteral("gone.htm"), "old");
         w->HtmFileOpen(p);
-        w->srcBox->setSelStart(3);
-        w->srcBox->replaceSel(QStringLiteral(" new"));
+        w->editor()->setSelStart(3);
+        w->editor()->replaceSel(QStringLiteral(" new"));
         const QString preview = env->path(QStringLiteral("vanttmpgone.htm"));
         QVERIFY(QFile::remove(preview));
         if (fault == QLatin1String("blocked"))
@@ -323,8 +321,8 @@ private slots:
         QVERIFY(!tmpl.isEmpty());
         QCOMPARE(readBytes(created), tmpl + "\r\n");
         QCOMPARE(w->pagePath(), created);
-        QCOMPARE(w->srcBox->selStart(), 20);
-        QCOMPARE(w->srcBox->colorAt(0), env->ctx->DisplayColors.tag);
+        QCOMPARE(w->editor()->selStart(), 20);
+        QCOMPARE(w->editor()->colorAt(0), env->ctx->DisplayColors.tag);
         // Without a template the built-in text is used, in the next free name.
         QFile::remove(env->ctx->file(QStringLiteral("\\Template.dat")));
         w->mnFnewClick();
@@ -343,17 +341,17 @@ private slots:
     {
         QFETCH(int, answer);
         env->ctx->dialogs->queueAnswer(answer);
-        w->srcBox->setFocus();
-        QTest::keyClick(w->srcBox, Qt::Key_Q);
+        w->editor()->setFocus();
+        QTest::keyClick(w->editor(), Qt::Key_Q);
         QCOMPARE(env->ctx->dialogs->asked().value(0), QStringLiteral("Create newfile?"));
         if (answer == Dialogs::Yes) {
             QVERIFY(w->pagePath().endsWith(QStringLiteral("/HtmNew/0NewHtm.Htm")));
             // The typed character is gone: the editor holds the new page as written.
-            QCOMPARE(w->srcBox->text(), ReadTextFile(w->pagePath()));
+            QCOMPARE(w->editor()->text(), ReadTextFile(w->pagePath()));
             QCOMPARE(w->EditFrg, short(-1));
         } else {
-            QCOMPARE(w->srcBox->text(), QString());
-            QCOMPARE(w->RTFlabel->Tag, QString());
+            QCOMPARE(w->editor()->text(), QString());
+            QCOMPARE(w->previewCopyPath(), QString());
         }
     }
 
@@ -376,21 +374,21 @@ private slots:
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, this, [&] {
-            if (w->RTFlabel->Tag == QLatin1String("open"))
-                seenWhileLoading << w->srcBox->length();
+            if (w->previewCopyPath() == QLatin1String("open"))
+                seenWhileLoading << w->editor()->length();
         });
         timer.start();
         w->HtmFileOpen(p);
         timer.stop();
-        QCOMPARE(w->srcBox->length(), int(expected.size()));
-        QVERIFY(w->srcBox->text() == expected);
-        QVERIFY(w->Srcboxstr == w->srcBox->text());
+        QCOMPARE(w->editor()->length(), int(expected.size()));
+        QVERIFY(w->editor()->text() == expected);
+        QVERIFY(w->Srcboxstr == w->editor()->text());
         QVERIFY(std::any_of(seenWhileLoading.begin(), seenWhileLoading.end(),
                             [&](int n) { return n > 0 && n < expected.size(); }));
         QCOMPARE(w->EditFrg, short(0));
-        QVERIFY(!w->srcBox->isReadOnly());
-        QCOMPARE(w->srcBox->selStart(), 0);
-        QCOMPARE(w->srcBox->colorAt(int(expected.size()) - 1), env->ctx->DisplayColors.str);
+        QVERIFY(!w->editor()->isReadOnly());
+        QCOMPARE(w->editor()->selStart(), 0);
+        QCOMPARE(w->editor()->colorAt(int(expected.size()) - 1), env->ctx->DisplayColors.str);
     }
 
     void failedOverwriteSaveKeepsPageAndBackup_data()
@@ -412,9 +410,9 @@ private slots:
         writeBytes(dir + QStringLiteral("/BkVANTindex.htm"), "old backup");
         w->HtmFileOpen(p);
         if (fault == QLatin1String("full")) {
-            w->srcBox->setText(QString(200 * 1024, QLatin1Char('x')));   // larger than the disk
+            w->editor()->setText(QString(200 * 1024, QLatin1Char('x')));   // larger than the disk
         } else {
-            w->srcBox->setText(QStringLiteral("new page"));
+            w->editor()->setText(QStringLiteral("new page"));
             QVERIFY(run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir}));
         }
         env->ctx->dialogs->clearAsked();

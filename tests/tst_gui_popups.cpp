@@ -68,15 +68,15 @@ void TestPopups::modeChoiceLoadsLists()
     // loaded anew with that dictionary's files, the tag list re-read.
     writeDict(app.env.programFolder + QStringLiteral("/Tag2.dat"), {QStringLiteral("P"), QStringLiteral("HR")});
     QPointer<tagproplist> oldAttrs = app.attrs();
-    app.w->mnAsist[2]->trigger();
+    control<QAction>(app.w, "mnAsist2")->trigger();
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(app.w->mnAsist[i]->isChecked(), i == 2);
+        QCOMPARE(control<QAction>(app.w, QStringLiteral("mnAsist%1").arg(i))->isChecked(), i == 2);
     QVERIFY(oldAttrs.isNull());
     QCOMPARE(app.attrs()->ppfile(), QStringLiteral("\\Tagprop2.dat"));
     QCOMPARE(app.values()->Ppvaluefile(), QStringLiteral("\\PrpValue2.dat"));
     QCOMPARE(app.listform()->List1->entries(), QStringList({QStringLiteral("HR"), QStringLiteral("P")}));
 
-    app.w->mnAsist[0]->trigger();
+    control<QAction>(app.w, "mnAsist0")->trigger();
     QCOMPARE(app.listform()->List1->count(), 0);
     QCOMPARE(app.attrs()->ppfile(), QString());
 }

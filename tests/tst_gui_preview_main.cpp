@@ -8,7 +8,6 @@
 #include "preview/Tiling.h"
 #include "preview/webform.h"
 #include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -21,22 +20,6 @@
 
 namespace {
 constexpr int kLoadTimeout = 30000;
-
-// The host as the main window gives it: its own controls and WritePageFile.
-PreviewHost hostOf(K7Qmain &w)
-{
-    PreviewHost h;
-    h.copyPath = w.RTFlabel->Tag;
-    h.pageText = [&w] { return w.srcBox->text(); };
-    h.writePage = [&w](const QString &path) { return w.WritePageFile(path, w.srcBox); };
-    h.autoPreview = w.ATR->isChecked();
-    h.browserFound = w.NS->isEnabled();
-    h.browserWanted = w.NS->isChecked();
-    h.browserPath = w.NS->Tag;
-    h.NsId = &w.NsId;
-    h.Label2 = w.Label2;
-    return h;
-}
 }
 
 class TstGuiPreviewMain : public QObject
@@ -63,14 +46,12 @@ void TstGuiPreviewMain::init()
 void TstGuiPreviewMain::cleanup()
 {
     delete env->ctx->webformWin.data();
-    delete env->ctx->mainWindow.data();
     env.reset();
 }
 
 K7Qmain *TstGuiPreviewMain::main()
 {
-    Main(*env->ctx, QString());
-    K7Qmain *w = env->ctx->mainWindow;
+    K7Qmain *w = env->startMain();
     if (w && !QTest::qWaitForWindowExposed(w))
         return nullptr;
     return w;
@@ -85,16 +66,16 @@ void TstGuiPreviewMain::previewFromTheMainWindowsControls()
     const QString pagePath = folder + QStringLiteral("/index.htm");
     writeBytes(pagePath, "<html><body>\x8c\xc3\x82\xa2</body></html>\r\n");   // 古い
     w->HtmFileOpen(pagePath);
-    const QString copy = w->RTFlabel->Tag;
+    const QString copy = w->previewCopyPath();
     QCOMPARE(copy, folder + QStringLiteral("/vanttmpindex.htm"));
 
-    w->srcBox->setText(QStringLiteral("<html><body>新しい</body></html>"));
+    w->editor()->setText(QStringLiteral("<html><body>新しい</body></html>"));
     webform *pv = PreviewWindow(*env->ctx);
     QSignalSpy loaded(pv->srcbox1, &QWebEngineView::loadFinished);
-    PreviewRrloadWab(*env->ctx, hostOf(*w));
-    const QByteArray expected = Codec::encode(w->srcBox->text());
+    w->RrloadWab();   // the preview routine on the window's own controls
+    const QByteArray expected = Codec::encode(w->editor()->text());
     QCOMPARE(readBytes(copy), expected);
-    QCOMPARE(w->Label2->text(), QString::number(expected.size()) + QStringLiteral("Byte"));
+    QCOMPARE(control<QLabel>(w, "Label2")->text(), QString::number(expected.size()) + QStringLiteral("Byte"));
     QVERIFY(pv->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, kLoadTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(pv->Label1->text(), copy, kLoadTimeout);
@@ -124,16 +105,16 @@ void TstGuiPreviewMain::keysAndLabelClickReturnToEditor()
     QVERIFY(QTest::qWaitForWindowActive(pv));
     QTest::keyClick(pv->Combo2->lineEdit(), Qt::Key_Left);
     QTRY_VERIFY(w->isActiveWindow());
-    QTRY_VERIFY(w->srcBox->hasFocus());
+    QTRY_VERIFY(w->editor()->hasFocus());
 
     pv->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(pv));
-    QVERIFY(!w->srcBox->hasFocus());
+    QVERIFY(!w->editor()->hasFocus());
     w->hide();
     QTest::mouseClick(pv->Label1, Qt::LeftButton);
     QVERIFY(w->isVisible());
     QTRY_VERIFY(w->isActiveWindow());
-    QTRY_VERIFY(w->srcBox->hasFocus());
+    QTRY_VERIFY(w->editor()->hasFocus());
 }
 
 void TstGuiPreviewMain::tilingKeepsMainWindowMinimum()

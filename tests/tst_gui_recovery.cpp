@@ -4,11 +4,11 @@
 #include "testsupport.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Recovery.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
-#include "shell/Recovery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,13 +23,11 @@ int runChild(const QString &programFolder, const QString &page)
 {
     Context ctx(programFolder, SettingsStore::defaultPath());
     ctx.endProcess = [] {};
-    LoadDisplayColors(ctx);
-    Main(ctx, page);
-    K7Qmain *w = ctx.mainWindow;
+    K7Qmain *w = Main(ctx, page);
     if (!w || w->pagePath().isEmpty())
         return 2;
-    w->srcBox->setSelStart(0);
-    w->srcBox->replaceSel(QStringLiteral("typed before the crash "));
+    w->editor()->setSelStart(0);
+    w->editor()->replaceSel(QStringLiteral("typed before the crash "));
     const QString copy = Recovery::fileFor(ctx.recoveryFolder, w->pagePath());
     for (int i = 0; i < 300 && !QFile::exists(copy); ++i)
         QTest::qWait(50);
@@ -47,13 +45,6 @@ class TestRecovery : public QObject
 
     std::unique_ptr<TestEnv> env;
 
-    K7Qmain *start(const QString &commandLine)
-    {
-        LoadDisplayColors(*env->ctx);
-        Main(*env->ctx, commandLine);
-        return env->ctx->mainWindow;
-    }
-
     // Runs the child on page; true when it was killed as planned.
     bool crashChild(const QString &page)
     {
@@ -65,11 +56,7 @@ class TestRecovery : public QObject
 
 private slots:
     void init() { env = std::make_unique<TestEnv>(); }
-    void cleanup()
-    {
-        delete env->ctx->mainWindow.data();
-        env.reset();
-    }
+    void cleanup() { env.reset(); }
 
     void restoredAfterACrash_data()
     {
@@ -90,11 +77,11 @@ private slots:
         QCOMPARE(readBytes(page), QByteArray("<p>on disk</p>"));   // recovery never writes the page
 
         env->ctx->dialogs->queueAnswer(answer);
-        K7Qmain *w = start(pageOnCommandLine ? page : QString());
+        K7Qmain *w = env->startMain(pageOnCommandLine ? page : QString());
         QCOMPARE(env->ctx->dialogs->asked(), QStringList{QStringLiteral("前回保存されなかった変更があります。復元しますか。")});
         QCOMPARE(w->pagePath(), page);
         const bool restored = answer == Dialogs::Yes;
-        QCOMPARE(w->srcBox->text(), restored ? QStringLiteral("typed before the crash <p>on disk</p>")
+        QCOMPARE(w->editor()->text(), restored ? QStringLiteral("typed before the crash <p>on disk</p>")
                                              : QStringLiteral("<p>on disk</p>"));
         QCOMPARE(w->EditFrg, short(restored ? -1 : 0));
         QCOMPARE(readBytes(page), QByteArray("<p>on disk</p>"));
@@ -103,9 +90,9 @@ private slots:
         if (!restored)
             return;
         // Undo gives the page as it is on disk.
-        w->srcBox->undo();
-        QCOMPARE(w->srcBox->text(), QStringLiteral("<p>on disk</p>"));
-        w->srcBox->redo();
+        w->editor()->undo();
+        QCOMPARE(w->editor()->text(), QStringLiteral("<p>on disk</p>"));
+        w->editor()->redo();
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
         QCOMPARE(readBytes(page), QByteArray("typed before the crash <p>on disk</p>"));
@@ -118,16 +105,16 @@ private slots:
     {
         const QString page = env->path(QStringLiteral("p.htm"));
         writeBytes(page, "abc");
-        K7Qmain *w = start(page);
-        w->srcBox->setSelStart(3);
-        w->srcBox->replaceSel(QStringLiteral("d"));
+        K7Qmain *w = env->startMain(page);
+        w->editor()->setSelStart(3);
+        w->editor()->replaceSel(QStringLiteral("d"));
         QTRY_VERIFY_WITH_TIMEOUT(Recovery::find(env->ctx->recoveryFolder, page).has_value(), 15000);
         QCOMPARE(Recovery::find(env->ctx->recoveryFolder, page)->text, QStringLiteral("abcd"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
         QVERIFY(!Recovery::find(env->ctx->recoveryFolder, page).has_value());
         // Given up when another page is opened without saving.
-        w->srcBox->replaceSel(QStringLiteral("e"));
+        w->editor()->replaceSel(QStringLiteral("e"));
         QTRY_VERIFY_WITH_TIMEOUT(Recovery::find(env->ctx->recoveryFolder, page).has_value(), 15000);
         const QString other = env->path(QStringLiteral("q.htm"));
         writeBytes(other, "q");

@@ -36,7 +36,7 @@ class TestSetting : public QObject
 
     void open()
     {
-        w->mnSetting->trigger();
+        control<QAction>(w, "mnSetting")->trigger();
         s = ctx().settingWin.data();
         QVERIFY(s);
         QVERIFY(s->isVisible());
@@ -87,9 +87,8 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        LoadDisplayColors(ctx());
-        w = new K7Qmain(ctx());
-        QVERIFY(w->Load());
+        QVERIFY(env->loadMain(false));
+        w = env->main;
         w->setWindowIcon(QIcon(QPixmap(16, 16)));
         w->show();
         open();
@@ -97,7 +96,6 @@ private slots:
     void cleanup()
     {
         delete s.data();
-        delete w;
         w = nullptr;
         env.reset();
     }
@@ -335,7 +333,7 @@ private slots:
         w->HtmFileOpen(env->path(QStringLiteral("p.htm")));
         const QStringList others = otherFamilies();
         QCOMPARE(others.size(), 2);
-        const ColorNumber oldBack = w->srcBox->backColor();
+        const ColorNumber oldBack = w->editor()->backColor();
         chooseItem(0);
         pickColor(0x102030);
         chooseItem(1);
@@ -346,13 +344,13 @@ private slots:
         chooseFont(others[1]);
         QTest::mouseClick(s->Command1, Qt::LeftButton);
         QTRY_VERIFY(!s);
-        QCOMPARE(w->srcBox->backColor(), oldBack);
-        w->mncoldsp->trigger();
-        QCOMPARE(w->srcBox->backColor(), ColorNumber(0x102030));
-        QCOMPARE(w->srcBox->colorAt(1), kGreen);          // P, inside the tag
-        QCOMPARE(w->srcBox->fontNameAt(1), others[0]);
-        QCOMPARE(w->srcBox->colorAt(3), kOdd);            // x, document text
-        QCOMPARE(w->srcBox->fontNameAt(3), others[1]);
+        QCOMPARE(w->editor()->backColor(), oldBack);
+        control<QAction>(w, "mncoldsp")->trigger();
+        QCOMPARE(w->editor()->backColor(), ColorNumber(0x102030));
+        QCOMPARE(w->editor()->colorAt(1), kGreen);          // P, inside the tag
+        QCOMPARE(w->editor()->fontNameAt(1), others[0]);
+        QCOMPARE(w->editor()->colorAt(3), kOdd);            // x, document text
+        QCOMPARE(w->editor()->fontNameAt(3), others[1]);
     }
 
     // mnSetting on a loaded dialog shows it again; after an unload it loads a
@@ -362,11 +360,11 @@ private slots:
         Setting *first = s;
         chooseItem(1);
         pickColor(kOdd);
-        w->mnSetting->trigger();
+        control<QAction>(w, "mnSetting")->trigger();
         QCOMPARE(ctx().settingWin.data(), first);
         QCOMPARE(Setting::textColor(first->Label1[1]), kOdd);
         QTest::mouseClick(first->Command2, Qt::LeftButton);
-        w->mnSetting->trigger();
+        control<QAction>(w, "mnSetting")->trigger();
         s = ctx().settingWin.data();
         QVERIFY(s);
         QVERIFY(s.data() != first || !first);

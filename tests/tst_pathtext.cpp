@@ -1,9 +1,9 @@
 // Path, name and file helpers of the shell: CompactPath, RelativePath,
 // FreeFileName, IsHtmlName, IsImageName, ReadTextFile.
+#include "core/NameTests.h"
+#include "core/PathText.h"
 #include "platform/Codec.h"
 #include "shell/FileHandling.h"
-#include "shell/K7Qmodule.h"
-#include "shell/PathText.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/K7Qmodule.h"
+#include "core/NameTests.h"
 
 // The typing rule runs this on every keystroke, so the backward look is
 // bounded: a tag that began more than 129 characters back is not seen.

@@ -1,4 +1,4 @@
-#include "shell/Recovery.h"
+#include "platform/Recovery.h"
 
 #include "platform/SafeWrite.h"
 

@@ -1,4 +1,4 @@
-#include "shell/PathText.h"
+#include "core/PathText.h"
 
 #include "platform/Codec.h"
 

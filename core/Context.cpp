@@ -1,14 +1,15 @@
-#include "shell/Context.h"
+#include "core/Context.h"
 
+#include "core/MainHost.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/Recovery.h"
 #include "platform/SettingsStore.h"
-#include "shell/K7Qmain.h"
-#include "shell/Recovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 Context::Context(const QString &folder, const QString &settingsFile)
     : programFolder(folder)
@@ -24,12 +25,29 @@ Context::Context(const QString &folder, const QString &settingsFile)
     // Settings are written at exit (and when the dialogs that keep some
     // close): one message for a write that failed, not one per key.
     settings->onWriteFailure = [this](const QString &file, const QString &reason) {
-        dialogs->msgBox(mainWindow, QStringLiteral("設定を保存できませんでした。\n%1\n%2").arg(file, reason),
-                        Dialogs::OkOnly);
+        MainHost *host = mainHost();
+        dialogs->msgBox(host ? host->widget() : nullptr,
+                        QStringLiteral("設定を保存できませんでした。\n%1\n%2").arg(file, reason), Dialogs::OkOnly);
     };
 }
 
 Context::~Context() = default;
+
+MainHost *Context::mainHost() const
+{
+    return m_mainWidget ? m_mainHost : nullptr;
+}
+
+QWidget *Context::mainWidget() const
+{
+    return m_mainWidget.data();
+}
+
+void Context::setMainHost(MainHost *host)
+{
+    m_mainHost = host;
+    m_mainWidget = host ? host->widget() : nullptr;
+}
 
 namespace {
 

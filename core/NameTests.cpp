@@ -1,5 +1,5 @@
-// The file-name tests and the page reader of K7Qmodule.
-#include "shell/K7Qmodule.h"
+// The file-name tests and the page reader.
+#include "core/NameTests.h"
 
 #include "platform/Codec.h"
 

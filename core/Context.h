@@ -1,7 +1,8 @@
 #pragma once
 // What the programs treat as program-wide, owned in one place and passed to
 // every window: the program folder, the settings store, the display colours,
-// CaretPoint, the platform services and the windows.
+// CaretPoint, the platform services, the windows, and the main window as
+// features see it (core/MainHost.h).
 // A test builds a fresh Context with temporary folders and queued answers.
 #include "platform/Color.h"
 
@@ -14,7 +15,8 @@
 class SettingsStore;
 class Dialogs;
 class Desktop;
-class K7Qmain;
+class MainHost;
+class QWidget;
 class webform;
 class Listform;
 class tagproplist;
@@ -64,10 +66,18 @@ public:
     DisplayColorsRec DisplayColors;
     QPoint CaretPoint;                      // twips, screen coordinates
 
+    // The main window, through what features may use of it; null before it
+    // is made and from when it goes.
+    MainHost *mainHost() const;
+    // The main window as a widget (the owner of dialogs); null likewise.
+    QWidget *mainWidget() const;
+    // The main window registers itself when it is made and withdraws (null)
+    // when it goes.
+    void setMainHost(MainHost *host);
+
     // Windows. Created when first needed through the accessors below
     // (those kept loaded for the whole run are created by the main window);
     // a window that unloads deletes itself and the pointer becomes null.
-    QPointer<K7Qmain> mainWindow;
     QPointer<webform> webformWin;
     QPointer<Listform> listformWin;
     QPointer<tagproplist> tagproplistWin;
@@ -83,4 +93,8 @@ public:
     // leaves the event loop; tests replace it to observe the call.
     std::function<void()> endProcess;
     bool ended = false;
+
+private:
+    MainHost *m_mainHost = nullptr;
+    QPointer<QWidget> m_mainWidget;
 };

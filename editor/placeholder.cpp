@@ -1,1 +1,0 @@
-// Sources of this library are added alongside.
