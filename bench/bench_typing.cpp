@@ -2,9 +2,9 @@
 // middle: the key press through the typing rule, the change handling and
 // the insertion of the formatted character. The same character inserted
 // into a bare QPlainTextEdit holding the same text is the yardstick.
-// Each key's time is taken alone; the counter "median_us" is the median
-// over the iterations (1,000 keys), the typed character removed again
-// untimed so the page keeps its size.
+// Each key's time is taken alone; the counters "median_us" and "p99_us"
+// are the median and the 99th percentile over the iterations (1,000 keys),
+// the typed character removed again untimed so the page keeps its size.
 #include "bench/pagegen.h"
 #include "preview/Preview.h"
 #include "preview/webform.h"
@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <algorithm>
+#include <cmath>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -68,12 +69,29 @@ int caretInMiddle(const QString &text)
     return at < 0 ? int(text.size() / 2) : at + 4;
 }
 
+// The value below which the given share of the samples lies (nearest rank).
+double percentile(std::vector<double> v, double share)
+{
+    if (v.empty())
+        return 0;
+    const size_t k = std::min(v.size() - 1, size_t(std::ceil(share * double(v.size()))) - 1);
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[k];
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
         return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
+}
+
+// The median and the 99th percentile of the keys' times, in microseconds.
+void reportKeys(benchmark::State &state, const std::vector<double> &times)
+{
+    state.counters["median_us"] = median(times);
+    state.counters["p99_us"] = percentile(times, 0.99);
 }
 
 void BM_TypeInSrcBox(benchmark::State &state)
@@ -122,7 +140,7 @@ void BM_TypeInSrcBox(benchmark::State &state)
         QCoreApplication::processEvents();    // repaint outside the timing
         state.ResumeTiming();
     }
-    state.counters["median_us"] = median(times);
+    reportKeys(state, times);
     state.counters["bytes"] = double(bytes.size());
     w.EditFrg = 0;
 }
@@ -155,7 +173,7 @@ void BM_TypeInBarePlainTextEdit(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["median_us"] = median(times);
+    reportKeys(state, times);
     state.counters["bytes"] = double(Codec::encode(text).size());
 }
 
@@ -211,7 +229,7 @@ void BM_TypeInBareColoured(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["median_us"] = median(times);
+    reportKeys(state, times);
 }
 
 // The steps of the key handler that read the editor, alone, at the caret in
