@@ -9,7 +9,9 @@
 // They take turns, one F5 each per iteration, so that both meet the same
 // load of a shared machine. Besides the time, the CPU time of this process
 // (all its threads, the browser engine's own included) and of the engine's
-// helper processes (the renderers) is taken per F5.
+// helper processes (the renderers) is taken per F5, and for ours the time
+// until RrloadWab returned (our own share: the copy written, the reload
+// asked for).
 // Run it under X: xvfb-run -a build/bench/bench_preview
 #include "bench/pagegen.h"
 #include "platform/Codec.h"
@@ -97,6 +99,7 @@ double helpersCpuMs()
 struct Sample
 {
     double ms = 0, cpuMs = 0, helpersMs = 0;
+    double callMs = 0;   // ours: until RrloadWab returned (copy written, reload asked)
 };
 std::map<std::pair<int, bool>, std::vector<Sample>> g_samples;   // (bytes, bare)
 
@@ -161,6 +164,7 @@ void BM_PreviewF5(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         w.RrloadWab();
+        ours.callMs = double(t.nsecsElapsed()) / 1e6;
         const bool loaded = waitLoaded(preview->srcbox1);
         ours.ms = double(t.nsecsElapsed()) / 1e6;
         ours.cpuMs = processCpuMs() - cpu;
@@ -224,8 +228,8 @@ void printTable()
 {
     std::printf("\nMedians per F5 (ms), one process, ours and the bare view in turn (%s)\n",
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("%-8s %10s %10s %10s %12s %12s %14s %14s\n", "size", "ours", "bare", "ratio", "CPU ours",
-                "CPU bare", "helpers ours", "helpers bare");
+    std::printf("%-8s %10s %10s %10s %12s %12s %14s %14s %12s\n", "size", "ours", "bare", "ratio", "CPU ours",
+                "CPU bare", "helpers ours", "helpers bare", "ours' call");
     for (const int bytes : {6 * 1024, 100 * 1024, 1024 * 1024}) {
         const auto &o = g_samples[{bytes, false}];
         const auto &b = g_samples[{bytes, true}];
@@ -234,9 +238,9 @@ void printTable()
         const QString label = bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
                                                     : QStringLiteral("%1 KB").arg(bytes / 1024);
         const double om = medianOf(o, &Sample::ms), bm = medianOf(b, &Sample::ms);
-        std::printf("%-8s %10.1f %10.1f %10.2f %12.1f %12.1f %14.1f %14.1f\n", qPrintable(label), om, bm,
+        std::printf("%-8s %10.1f %10.1f %10.2f %12.1f %12.1f %14.1f %14.1f %12.1f\n", qPrintable(label), om, bm,
                     bm > 0 ? om / bm : 0.0, medianOf(o, &Sample::cpuMs), medianOf(b, &Sample::cpuMs),
-                    medianOf(o, &Sample::helpersMs), medianOf(b, &Sample::helpersMs));
+                    medianOf(o, &Sample::helpersMs), medianOf(b, &Sample::helpersMs), medianOf(o, &Sample::callMs));
     }
 }
 

@@ -1,34 +1,82 @@
 #!/usr/bin/env bash
-# Cold start of Quillon to the main window shown, and peak memory of all its
-# processes together, with a page open. Needs a display (run under xvfb-run).
-#   bash bench/startup.sh [page] [runs]
+# Cold start of Quillon against a bare Qt peer (bench/startup_peer.cpp: one
+# QMainWindow with a QPlainTextEdit, one QWebEngineView), taking turns in the
+# same run. For each: the time until the main window is shown and the
+# preview has loaded its first page (both preview windows show themselves
+# only then), and the memory of the program and all its child processes
+# (the browser engine) once loaded: PSS (shared pages split between the
+# processes that map them) and RSS summed. Needs a display (xvfb-run).
+#   bash bench/startup.sh [runs] [page]
+# Without a page both show the program folder's title page in the preview;
+# with one, both also open it (Quillon previews its copy of the page).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-PAGE=${1:-samples/index.htm}
-RUNS=${2:-5}
+RUNS=${1:-5}
+PAGE=${2:-}
 BIN=${QUILLON_BIN:-build/program/Quillon}
+PEER=${QUILLON_PEER:-build/bench/startup_peer}
+TITLE=$(dirname "$BIN")/Title.htm
 [ -x "$BIN" ] || { echo "no $BIN: build first (bash scripts/build.sh)" >&2; exit 1; }
+[ -x "$PEER" ] || { echo "no $PEER: cmake --build build --target benchmarks" >&2; exit 1; }
 export QTWEBENGINE_DISABLE_SANDBOX=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$PAGE" "$work/page.htm"
-export XDG_CONFIG_HOME="$work/config"
-times=()
-for i in $(seq "$RUNS"); do
-  start=$(date +%s.%N)
-  "$BIN" "$work/page.htm" & pid=$!
-  # The main window is shown when xdotool can see it.
-  for _ in $(seq 1500); do xdotool search --onlyvisible --name "^Quillon Pad$" >/dev/null 2>&1 && break; sleep 0.02; done
-  end=$(date +%s.%N)
-  times+=("$(echo "$end - $start" | bc)")
-  sleep 3   # let the preview finish loading before measuring memory
-  # Resident memory of Quillon and all its descendants (the browser engine).
-  tree() { echo "$1"; for c in $(pgrep -P "$1" || true); do tree "$c"; done; }
-  rss=0
-  for p in $(tree "$pid"); do
-    rss=$((rss + $(ps -o rss= -p "$p" 2>/dev/null || echo 0)))
+args=()
+peerArgs=("$(realpath "$TITLE")")
+if [ -n "$PAGE" ]; then
+  cp "$PAGE" "$work/page.htm"
+  args=("$work/page.htm")
+  peerArgs+=("$work/page.htm")
+fi
+
+shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+tree() { echo "$1"; for c in $(pgrep -P "$1" || true); do tree "$c"; done; }
+# Sum of a field (kB) of /proc/PID/smaps_rollup over the process tree.
+memory() {
+  local sum=0 v
+  for p in $(tree "$1"); do
+    v=$(awk -v f="$2:" '$1 == f {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || true)
+    sum=$((sum + ${v:-0}))
   done
-  echo "run $i: shown after ${times[-1]} s, memory of all processes ${rss} KiB"
-  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo "$sum"
+}
+
+# run NAME MAIN_TITLE PREVIEW_TITLE COMMAND...: prints "seconds pss_kib rss_kib".
+run() {
+  local main=$2 preview=$3
+  shift 3
+  # Each run starts with no stored settings or placements.
+  export XDG_CONFIG_HOME="$work/config-$RANDOM$RANDOM"
+  local start end pid
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 & pid=$!
+  for _ in $(seq 3000); do shown "$main" && shown "$preview" && break; sleep 0.01; done
+  end=$(date +%s.%N)
+  sleep 2   # let the engine settle before measuring memory
+  echo "$(echo "$end - $start" | bc) $(memory "$pid" Pss) $(memory "$pid" Rss)"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  sleep 1
+}
+
+: > "$work/ours"
+: > "$work/peer"
+for i in $(seq "$RUNS"); do
+  o=$(run ours "Quillon Pad" "IE PreView" "$BIN" "${args[@]}")
+  p=$(run peer "Startup Peer Pad" "Startup Peer PreView" "$PEER" "${peerArgs[@]}")
+  echo "$o" >> "$work/ours"
+  echo "$p" >> "$work/peer"
+  read -r ot op orss <<< "$o"
+  read -r pt pp prss <<< "$p"
+  echo "run $i: ours ${ot} s, PSS ${op} KiB, RSS ${orss} KiB; peer ${pt} s, PSS ${pp} KiB, RSS ${prss} KiB"
 done
-printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print "median start-up: " a[int((NR+1)/2)] " s"}'
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+mo=$(cut -d' ' -f1 "$work/ours" | median); mp=$(cut -d' ' -f1 "$work/peer" | median)
+po=$(cut -d' ' -f2 "$work/ours" | median); pp=$(cut -d' ' -f2 "$work/peer" | median)
+ro=$(cut -d' ' -f3 "$work/ours" | median); rp=$(cut -d' ' -f3 "$work/peer" | median)
+echo
+echo "medians of $RUNS runs   ours        peer        ours/peer"
+printf 'start-up (s)         %-11s %-11s %.2f\n' "$mo" "$mp" "$(echo "$mo / $mp" | bc -l)"
+printf 'PSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$po / 1024" | bc -l)" "$(echo "$pp / 1024" | bc -l)" "$(echo "$po / $pp" | bc -l)"
+printf 'RSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$ro / 1024" | bc -l)" "$(echo "$rp / 1024" | bc -l)" "$(echo "$ro / $rp" | bc -l)"

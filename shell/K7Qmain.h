@@ -145,6 +145,11 @@ private:
     void placeListform();
     void srcValdt();
     void writePreviewCopy(const QString &path);
+    // Writes the preview copy in place. It is scratch, rewritten at every
+    // preview and removed at the end, so it goes without the syncs that
+    // make a page durable: on a small page they took most of F5's own time.
+    // False with the system's reason in error when it could not be written.
+    static bool writeScratchFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
     void saveWindowPlacements();  // the preview and font decoration windows
     PreviewHost previewHost();
 

@@ -16,7 +16,6 @@
 #include "generators/tategakiform.h"
 #include "generators/WAKUform.h"
 #include "platform/Codec.h"
-#include "platform/SafeWrite.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "preview/Preview.h"
@@ -209,7 +208,7 @@ void K7Qmain::writePreviewCopy(const QString &path)
 {
     m_lastPreviewWrite.attempted = true;
     m_lastPreviewWrite.bytes = pageBytes(srcBox->text());
-    m_lastPreviewWrite.ok = SafeWrite::writeFile(path, m_lastPreviewWrite.bytes, &m_lastPreviewWrite.error);
+    m_lastPreviewWrite.ok = writeScratchFile(path, m_lastPreviewWrite.bytes, &m_lastPreviewWrite.error);
 }
 
 PreviewHost K7Qmain::previewHost()

@@ -16,6 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Quillon");
@@ -135,6 +139,34 @@ QString K7Qmain::loadPageFile(const QString &path, bool &readOk)
     return stored;
 }
 
+bool K7Qmain::writeScratchFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    bool ok = fd >= 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EIO;
+        ok = n > 0;
+        if (ok)
+            done += n;
+    }
+    int err = ok ? 0 : errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok && error)
+        *error = qt_error_string(err);
+    return ok;
+}
+
 QByteArray K7Qmain::pageBytes(const QString &text)
 {
     if (m_pageBytesCache.text.size() == text.size() && m_pageBytesCache.text == text && m_pageBytesCache.valid)
@@ -178,7 +210,7 @@ void K7Qmain::HtmFileOpen(const QString &path)
     const QString preview = previewCopyFor(page);                           // 10
     // The bytes just read are the page: no second read of a large file.
     if (readOk)
-        SafeWrite::writeFile(preview, m_page.bytes());
+        writeScratchFile(preview, m_page.bytes());
     else
         SafeWrite::copyFile(page, preview);
     QCoreApplication::processEvents();

@@ -1,0 +1,45 @@
+// The yardstick of bench/startup.sh: the least a Qt program needs for what
+// Quillon shows at start-up. One QMainWindow ("Startup Peer Pad") with a
+// QPlainTextEdit, and one QWebEngineView window ("Startup Peer PreView")
+// that, like Quillon's preview, shows itself once its page has loaded.
+//   startup_peer <title page> [page]
+// The page, when given, goes into the editor (decoded as Shift_JIS) and is
+// shown in the view instead of the title page.
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QUrl>
+#include <QWebEngineView>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2)
+        return 2;
+    const QString shown = args.size() > 2 ? args.at(2) : args.at(1);
+
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Startup Peer Pad"));
+    auto *edit = new QPlainTextEdit(&main);
+    main.setCentralWidget(edit);
+    main.resize(560, 560);
+    if (args.size() > 2) {
+        QFile f(args.at(2));
+        if (f.open(QIODevice::ReadOnly)) {
+            QStringDecoder sjis("Shift_JIS");
+            edit->setPlainText(sjis.isValid() ? QString(sjis(f.readAll())) : QString::fromLocal8Bit(f.readAll()));
+        }
+    }
+
+    QWebEngineView view;
+    view.setWindowTitle(QStringLiteral("Startup Peer PreView"));
+    view.resize(400, 420);
+    view.move(580, 0);
+    QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view] { view.show(); });
+    main.show();
+    view.load(QUrl::fromLocalFile(shown));
+    return app.exec();
+}
