@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cold start of Quillon against a bare Qt peer (bench/startup_peer.cpp: one
+# Start of Quillon against a bare Qt peer (bench/startup_peer.cpp: one
 # QMainWindow with a QPlainTextEdit, one QWebEngineView), taking turns in the
 # same run. For each: the time until the main window is shown and the
 # preview has loaded its first page (both preview windows show themselves
@@ -41,19 +41,24 @@ memory() {
   echo "$sum"
 }
 
-# run NAME MAIN_TITLE PREVIEW_TITLE COMMAND...: prints "seconds pss_kib rss_kib".
+# run MAIN_TITLE PREVIEW_TITLE COMMAND...: prints "seconds pss_kib rss_kib
+# seconds_to_main_window".
 run() {
-  local main=$2 preview=$3
-  shift 3
+  local main=$1 preview=$2
+  shift 2
   # Each run starts with no stored settings or placements.
   export XDG_CONFIG_HOME="$work/config-$RANDOM$RANDOM"
-  local start end pid
+  local start end mainAt="" pid
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1 & pid=$!
-  for _ in $(seq 3000); do shown "$main" && shown "$preview" && break; sleep 0.01; done
+  for _ in $(seq 3000); do
+    if [ -z "$mainAt" ]; then shown "$main" && mainAt=$(date +%s.%N); fi
+    [ -n "$mainAt" ] && shown "$preview" && break
+    sleep 0.01
+  done
   end=$(date +%s.%N)
   sleep 2   # let the engine settle before measuring memory
-  echo "$(echo "$end - $start" | bc) $(memory "$pid" Pss) $(memory "$pid" Rss)"
+  echo "$(echo "$end - $start" | bc) $(memory "$pid" Pss) $(memory "$pid" Rss) $(echo "${mainAt:-$end} - $start" | bc)"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   sleep 1
@@ -62,21 +67,24 @@ run() {
 : > "$work/ours"
 : > "$work/peer"
 for i in $(seq "$RUNS"); do
-  o=$(run ours "Quillon Pad" "IE PreView" "$BIN" "${args[@]}")
-  p=$(run peer "Startup Peer Pad" "Startup Peer PreView" "$PEER" "${peerArgs[@]}")
+  o=$(run "Quillon Pad" "IE PreView" "$BIN" "${args[@]}")
+  p=$(run "Startup Peer Pad" "Startup Peer PreView" "$PEER" "${peerArgs[@]}")
   echo "$o" >> "$work/ours"
   echo "$p" >> "$work/peer"
-  read -r ot op orss <<< "$o"
-  read -r pt pp prss <<< "$p"
-  echo "run $i: ours ${ot} s, PSS ${op} KiB, RSS ${orss} KiB; peer ${pt} s, PSS ${pp} KiB, RSS ${prss} KiB"
+  read -r ot op orss om <<< "$o"
+  read -r pt pp prss pm <<< "$p"
+  echo "run $i: ours ${ot} s (main window ${om} s), PSS ${op} KiB, RSS ${orss} KiB;" \
+       "peer ${pt} s (main window ${pm} s), PSS ${pp} KiB, RSS ${prss} KiB"
 done
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 mo=$(cut -d' ' -f1 "$work/ours" | median); mp=$(cut -d' ' -f1 "$work/peer" | median)
 po=$(cut -d' ' -f2 "$work/ours" | median); pp=$(cut -d' ' -f2 "$work/peer" | median)
 ro=$(cut -d' ' -f3 "$work/ours" | median); rp=$(cut -d' ' -f3 "$work/peer" | median)
+wo=$(cut -d' ' -f4 "$work/ours" | median); wp=$(cut -d' ' -f4 "$work/peer" | median)
 echo
 echo "medians of $RUNS runs   ours        peer        ours/peer"
-printf 'start-up (s)         %-11s %-11s %.2f\n' "$mo" "$mp" "$(echo "$mo / $mp" | bc -l)"
+printf 'main window (s)      %-11.3f %-11.3f %.2f\n' "$wo" "$wp" "$(echo "$wo / $wp" | bc -l)"
+printf 'start-up (s)         %-11.3f %-11.3f %.2f\n' "$mo" "$mp" "$(echo "$mo / $mp" | bc -l)"
 printf 'PSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$po / 1024" | bc -l)" "$(echo "$pp / 1024" | bc -l)" "$(echo "$po / $pp" | bc -l)"
 printf 'RSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$ro / 1024" | bc -l)" "$(echo "$rp / 1024" | bc -l)" "$(echo "$ro / $rp" | bc -l)"
