@@ -2,8 +2,9 @@
 // middle: the key press through the typing rule, the change handling and
 // the insertion of the formatted character. The same character inserted
 // into a bare QPlainTextEdit holding the same text is the yardstick.
-// Each key's time is taken alone; the counters "median_us" and "p99_us"
-// are the median and the 99th percentile over the iterations (1,000 keys),
+// Each key's time is taken alone; the counters "median_us", "p99_us" and
+// "max_us" are the median, the 99th percentile and the slowest key over the
+// iterations (1,000 keys),
 // the typed character removed again untimed so the page keeps its size.
 #include "bench/pagegen.h"
 #include "preview/Preview.h"
@@ -87,11 +88,13 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The median and the 99th percentile of the keys' times, in microseconds.
+// The median, the 99th percentile and the slowest of the keys' times, in
+// microseconds.
 void reportKeys(benchmark::State &state, const std::vector<double> &times)
 {
     state.counters["median_us"] = median(times);
     state.counters["p99_us"] = percentile(times, 0.99);
+    state.counters["max_us"] = times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
 }
 
 void BM_TypeInSrcBox(benchmark::State &state)
