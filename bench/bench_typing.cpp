@@ -4,8 +4,8 @@
 // into a bare QPlainTextEdit holding the same text is the yardstick.
 // Each key's time is taken alone; the counters "median_us", "p99_us" and
 // "max_us" are the median, the 99th percentile and the slowest key over the
-// iterations (1,000 keys),
-// the typed character removed again untimed so the page keeps its size.
+// iterations (1,000 keys), the typed character removed again untimed so the
+// page keeps its size.
 #include "bench/pagegen.h"
 #include "preview/Preview.h"
 #include "preview/webform.h"
