@@ -11,7 +11,7 @@
 // (all its threads, the browser engine's own included) and of the engine's
 // helper processes (the renderers) is taken per F5.
 // Run it under X: xvfb-run -a build/bench/bench_preview
-#include "bench/pagegen.h"
+#include "bench/PageGen.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "preview/Preview.h"
@@ -103,7 +103,7 @@ std::map<std::pair<int, bool>, std::vector<Sample>> g_samples;   // (bytes, bare
 // A page of about `bytes` bytes in Shift_JIS.
 QString pageOf(qint64 bytes)
 {
-    QString text = generatePage(int(bytes));
+    QString text = PageGen().page(int(bytes));
     while (Codec::encode(text).size() > bytes)
         text.chop(text.size() / 50 + 1);
     return text;
