@@ -3,7 +3,7 @@
 // pass that applies each run in the order the rules name them; the tag name
 // equals the one the routine's steps give, read as plainly as they stand.
 #include "editor/TagScan.h"
-#include "shell/K7Qmodule.h"
+#include "core/NameTests.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -331,7 +331,7 @@ PageText::Mark PageText::walk(Mark m, qsizetype target, bool stayBefore) const
     return m;
 }
 
-QByteArray PageText::spliced(const QString &newText) const
+QByteArray PageText::spliced(const QString &newText, qsizetype margin) const
 {
     const qsizetype oldLen = m_text.size();
     const qsizetype newLen = newText.size();
@@ -344,6 +344,8 @@ QByteArray PageText::spliced(const QString &newText) const
     qsizetype suffix = 0;
     while (suffix < most - prefix && o[oldLen - 1 - suffix] == w[newLen - 1 - suffix])
         ++suffix;
+    prefix = std::max<qsizetype>(0, prefix - margin);
+    suffix = std::max<qsizetype>(0, suffix - margin);
     const Mark start{0, m_how.bomLength, true};
     const Mark a = walk(start, prefix, true);
     if (!a.ok)
@@ -365,10 +367,19 @@ QByteArray PageText::bytesFor(const QString &newText) const
     if (newText == m_text)
         return m_bytes;
     const QByteArray bom = m_bytes.left(m_how.bomLength);
-    const QByteArray kept = newText.isEmpty() ? bom : spliced(newText);
-    const bool keptOk = !kept.isNull() && kept.startsWith(bom);
-    if (keptOk && decodeText(kept, m_how) == newText)
-        return kept;
+    if (newText.isEmpty())
+        return bom;
+    // An edit can join the bytes on its two sides into something else (a
+    // lone CR before and a lone LF after make one CR LF): then the
+    // neighbouring characters are written anew as well.
+    QByteArray kept;
+    bool keptOk = false;
+    for (const qsizetype margin : {0, 2, 8}) {
+        kept = spliced(newText, margin);
+        keptOk = !kept.isNull() && kept.startsWith(bom);
+        if (keptOk && decodeText(kept, m_how) == newText)
+            return kept;
+    }
     // Something in the stretch around the edit did not map back byte for
     // byte: write the whole text in the page's encoding instead, unless
     // that reads back no better.

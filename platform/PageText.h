@@ -65,7 +65,10 @@ private:
     // stayBefore, to the last boundary at or before it.
     Mark walk(Mark m, qsizetype target, bool stayBefore) const;
     Mark walkLines(Mark m, qsizetype target, bool stayBefore) const;
-    QByteArray spliced(const QString &newText) const;
+    // The bytes before and after the stretch that differs, margin
+    // characters narrower on each side, around that stretch encoded anew;
+    // null when the page's bytes do not map onto its text there.
+    QByteArray spliced(const QString &newText, qsizetype margin) const;
 
     QByteArray m_bytes;
     Detected m_how{TextEncoding::shiftJis(), 0};

@@ -1,17 +1,21 @@
 // Pages on disk: open, the preview copy, the recent list, Save As, overwrite
 // save with its backup, new pages, the modified flag, and saves that fail.
+#include "childprocess.h"
 #include "testsupport.h"
 
 #include "core/NameTests.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/SafeWrite.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -26,6 +30,36 @@ bool run(const QString &program, const QStringList &args)
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The child's part: the main window opens the page named, the page grows
+// by the text given, "上書保存" is answered Yes; prints what the user was
+// told ("asked:") and whether the edit is still there.
+int runScenario()
+{
+    const QStringList args = ChildProcess::arguments();
+    if (args.size() != 3 || args[0] != QLatin1String("overwrite save"))
+        return 2;
+    static int argc = 1;
+    static char name[] = "pagefiles-child";
+    static char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    SafeWrite::ignoreFileSizeSignal();   // as the program's main() does
+    TestEnv env;
+    env.loadMain();
+    K7Qmain *w = env.main;
+    w->HtmFileOpen(args[1]);
+    w->editor()->setSelStart(w->editor()->length());
+    w->editor()->replaceSel(args[2]);
+    env.ctx->dialogs->clearAsked();
+    env.ctx->dialogs->queueAnswer(Dialogs::Yes);
+    for (int i = 0; i < 3; ++i)   // a second message must not wait for a click
+        env.ctx->dialogs->queueAnswer(Dialogs::Ok);
+    w->Command2Click();
+    for (const QString &m : env.ctx->dialogs->asked())
+        std::printf("asked:%s\n", qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1Char('|'))));
+    std::printf("modified:%d kept:%d\n", int(w->EditFrg), int(w->editor()->text().endsWith(args[2])));
+    return 0;
+}
+
 } // namespace
 
 class TestPageFiles : public QObject
@@ -35,6 +69,15 @@ class TestPageFiles : public QObject
     std::unique_ptr<TestEnv> env;
     K7Qmain *w = nullptr;
     QStringList mounts;
+
+public:
+    static void initMain()
+    {
+        if (ChildProcess::isChild())
+            std::exit(runScenario());
+    }
+
+private:
 
     QString page(const QString &name, const QByteArray &bytes)
     {
@@ -424,6 +467,32 @@ private slots:
         QCOMPARE(w->EditFrg, short(-1));
         QCOMPARE(env->ctx->dialogs->asked().size(), 2);
         QVERIFY(env->ctx->dialogs->asked().at(1).startsWith(QStringLiteral("ページを保存できませんでした。")));
+    }
+
+    // A file-size limit (ulimit -f) is a failed save like any other: told,
+    // the page and its backup as they were, no temporary left, the program
+    // and the edit still there. Tried in a child: the limit would otherwise
+    // end the test runner.
+    void fileSizeLimitIsAFailedSave()
+    {
+        const QString dir = env->path(QStringLiteral("limited"));
+        const QByteArray old("<html><body>old page</body></html>\r\n");
+        const QString p = page(QStringLiteral("limited/index.htm"), old);
+        writeBytes(dir + QStringLiteral("/BkVANTindex.htm"), "old backup");
+        const ChildProcess::Result r = ChildProcess::run(
+            {QStringLiteral("overwrite save"), p, QString(8192, QLatin1Char('x'))}, 4096);
+        QVERIFY(r.finished);
+        QVERIFY(!r.killed);
+        QCOMPARE(r.exitCode, 0);
+        const QStringList asked = r.lines.filter(QRegularExpression(QStringLiteral("^asked:")));
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked[1].startsWith(QStringLiteral("asked:ページを保存できませんでした。|")), qPrintable(asked[1]));
+        QVERIFY(r.lines.contains(QStringLiteral("modified:-1 kept:1")));
+        QCOMPARE(readBytes(p), old);
+        QCOMPARE(readBytes(dir + QStringLiteral("/BkVANTindex.htm")), QByteArray("old backup"));
+        QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("vanttmpindex.htm"));
+        QCOMPARE(left, QStringList({QStringLiteral("BkVANTindex.htm"), QStringLiteral("index.htm")}));
     }
 };
 

@@ -142,6 +142,12 @@ private slots:
         QTest::newRow("line break removed between lone CRs")
             << QByteArray("<p>a\r\rb</p>") << "Shift_JIS" << "<p>a\r\n\r\nb</p>"
             << "a\r\n\r\nb" << "a\r\nb" << QByteArray("a\r\rb") << QByteArray("a\rb");
+        // The lone CR and LF would make one CR LF: they are written anew, and
+        // the duplicate codes further off keep their bytes.
+        QTest::newRow("text removed between a lone CR and a lone LF")
+            << "<p>" + hex("ed40") + "a\rX\nb" + hex("ed40") + "</p>" << "Shift_JIS"
+            << QStringLiteral("<p>纊a\r\nX\r\nb纊</p>") << "X" << QString() << QByteArray("\rX\n")
+            << QByteArray("\r\n\r\n");
         QTest::newRow("UTF-16LE with BOM")
             << hex("fffe") + QByteArray("<\0p\0>\0", 6) + hex("e5652c679e8a") + QByteArray("\r\0\n\0", 4) << "UTF-16LE (BOM)"
             << "<p>" + nihongo + "\r\n" << hon << yama << hex("2c67") << hex("715c");
