@@ -17,4 +17,14 @@ public:
     using SrcBox::canInsertFromMimeData;
     using SrcBox::insertFromMimeData;
 };
+
+// Shown and focused, holding "ab" in blue MS UI Gothic, the caret between.
+[[maybe_unused]] void showBlueAb(SrcBox &box)
+{
+    box.show();
+    box.setFocus();
+    box.setText(QStringLiteral("ab"));
+    box.formatRange(0, 2, kBlue, QStringLiteral("MS UI Gothic"));
+    box.setSelStart(1);
+}
 }

@@ -48,11 +48,7 @@ void TestSrcBoxFormats::formatRuns()
 void TestSrcBoxFormats::insertionFormat()
 {
     SrcBox box;
-    box.show();
-    box.setFocus();
-    box.setText(QStringLiteral("ab"));
-    box.formatRange(0, 2, kBlue, QStringLiteral("MS UI Gothic"));
-    box.setSelStart(1);
+    showBlueAb(box);
     box.setSelColor(kRed);
     box.setSelFontName(QStringLiteral("Courier New"));
     QCOMPARE(box.colorAt(0), kBlue);   // an empty selection formats nothing

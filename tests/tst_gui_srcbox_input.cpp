@@ -36,11 +36,7 @@ private:
 void TestSrcBoxInput::pasteBringsPlainText()
 {
     TestBox box;
-    box.show();
-    box.setFocus();
-    box.setText(QStringLiteral("ab"));
-    box.formatRange(0, 2, kBlue, QStringLiteral("MS UI Gothic"));
-    box.setSelStart(1);
+    showBlueAb(box);
 
     QMimeData htmlOnly;
     htmlOnly.setHtml(QStringLiteral("<b>bold</b>"));
