@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
@@ -48,6 +49,13 @@ QObject *mainWindowPart(K7Qmain *w, const QString &name)
 TestEnv::~TestEnv()
 {
     closeMain();
+    // The preview outlives the main window in the program too; a test's own
+    // goes with its fixture, so that no web view is left for the engine to
+    // finish setting up while the application ends.
+    if (ctx && ctx->webformWin) {
+        delete ctx->webformWin.data();
+        QCoreApplication::processEvents();
+    }
 }
 
 K7Qmain *loadMainWindow(Context &ctx, bool show, bool *loaded)
