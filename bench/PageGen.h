@@ -1,6 +1,6 @@
 #pragma once
-// Generated hand-written-looking Japanese HTML pages (CR LF breaks) for the
-// colouring benchmark and the colouring tests. Deterministic for a seed.
+// Generated hand-written-looking Japanese HTML pages (CR LF breaks) for every
+// benchmark and the colouring tests. Deterministic for a seed.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

@@ -13,7 +13,7 @@
 // until RrloadWab returned (our own share: the copy written, the reload
 // asked for).
 // Run it under X: xvfb-run -a build/bench/bench_preview
-#include "bench/pagegen.h"
+#include "bench/PageGen.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "preview/Preview.h"
@@ -106,7 +106,7 @@ std::map<std::pair<int, bool>, std::vector<Sample>> g_samples;   // (bytes, bare
 // A page of about `bytes` bytes in Shift_JIS.
 QString pageOf(qint64 bytes)
 {
-    QString text = generatePage(int(bytes));
+    QString text = PageGen().page(int(bytes));
     while (Codec::encode(text).size() > bytes)
         text.chop(text.size() / 50 + 1);
     return text;

@@ -6,7 +6,7 @@
 // "max_us" are the median, the 99th percentile and the slowest key over the
 // iterations (1,000 keys), the typed character removed again untimed so the
 // page keeps its size.
-#include "bench/pagegen.h"
+#include "bench/PageGen.h"
 #include "preview/Preview.h"
 #include "preview/webform.h"
 
@@ -53,17 +53,15 @@ inline void waitActive(QWidget *w)
 
 QString pageOfBytes(qint64 bytes)
 {
-    // Shift_JIS: the generated page is about 1.3 bytes per character.
-    QString page = generatePage(int(bytes / 1.3));
-    return page;
+    return PageGen().page(int(bytes));
 }
 
-// The caret goes into the same kind of line at every page size: after "<li>"
+// The caret goes into the same kind of line at every page size: after "<LI>"
 // of the list item nearest the middle. Where a key lands decides how long Qt
 // takes to lay out and shape that line; the figures compare page sizes.
 int caretInMiddle(const QString &text)
 {
-    const QString marker = QStringLiteral("<li>項目その一</li>");
+    const QString marker = QStringLiteral("<LI>");
     int at = int(text.indexOf(marker, text.size() / 2));
     if (at < 0)
         at = int(text.lastIndexOf(marker));

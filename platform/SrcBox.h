@@ -28,6 +28,13 @@
 // - Drops in manual mode go to onDrop and the control reports a copy, so no
 //   source deletes what it dragged. A drop that carries local files is a
 //   file drop (files filled, text empty); otherwise text if offered.
+//
+// The implementation is split by concern, each part's header stating its
+// contract: SrcBoxPositions (the CR LF position model and the reads),
+// SrcBoxRuns (formatting and the lazy colour runs of a pass), SrcBoxInput
+// (keys, input method, mouse), SrcBoxDrop (drag and drop, clipboard);
+// SrcBoxGuards (change notification). SrcBox.cpp holds the edits, the
+// selection, find, the view holds and the control as a whole.
 #include "platform/Color.h"
 
 #include <QPlainTextEdit>
@@ -228,6 +235,7 @@ private:
         QColor color;
         QString family;
     };
+    void movePendingRuns(int from, int removed, int added);
     void applyRuns(QTextCursor &c, size_t from, size_t to);
     void applyPendingInView();
     void applyPendingSlice();
