@@ -314,7 +314,7 @@ PageText::Mark PageText::walk(Mark m, qsizetype target, bool stayBefore) const
         } else if (QChar::isHighSurrogate(c) && m.pos + 1 < len && t[m.pos + 1].isLowSurrogate()) {
             units = 2;
             bytes = enc.byteLength(QChar::surrogateToUcs4(c, t[m.pos + 1].unicode()));
-        } else if (isEscape(c)) {
+        } else if (isEscape(c) || (!asciiKeeping && c >= 0xDC00 && c < 0xDC80)) {   // UTF-16 escapes any byte
             if (m.byte >= n || static_cast<unsigned char>(b[m.byte]) != c - 0xDC00)
                 return {m.pos, m.byte, false};
             bytes = 1;

@@ -368,7 +368,10 @@ QByteArray TextEncoding::encode(const QChar *text, qsizetype size) const
     };
     for (; p < end; ++p) {
         const char16_t c = *p;
-        const bool loneEscape = isEscape(c) && !(p > first && QChar::isHighSurrogate(p[-1]));
+        // In UTF-16 any byte can fail to decode (a lone last byte, half of an
+        // unpaired surrogate), ASCII values included.
+        const bool escape = isEscape(c) || (d->utf16 && c >= EscapeBase && c < 0xDC80);
+        const bool loneEscape = escape && !(p > first && QChar::isHighSurrogate(p[-1]));
         if (loneEscape) {
             flush(p);
             out += char(c - EscapeBase);

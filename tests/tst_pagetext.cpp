@@ -148,6 +148,12 @@ private slots:
             << "<p>" + hex("ed40") + "a\rX\nb" + hex("ed40") + "</p>" << "Shift_JIS"
             << QStringLiteral("<p>纊a\r\nX\r\nb纊</p>") << "X" << QString() << QByteArray("\rX\n")
             << QByteArray("\r\n\r\n");
+        // Any byte may fail to decode in UTF-16: an unpaired surrogate, a
+        // lone last byte. Each stays a byte of its own; the lone LF stays.
+        QTest::newRow("UTF-16LE: unpaired surrogate, lone LF, lone last byte")
+            << hex("fffe") + QByteArray("<\0p\0>\0\x62\xdc\n\0a\0b", 13) << "UTF-16LE (BOM)"
+            << "<p>" + QString(QChar(0xDC62)) + QChar(0xDCDC) + "\r\na" + QChar(0xDC62) << "a" << "x"
+            << QByteArray("a\0", 2) << QByteArray("x\0", 2);
         QTest::newRow("UTF-16LE with BOM")
             << hex("fffe") + QByteArray("<\0p\0>\0", 6) + hex("e5652c679e8a") + QByteArray("\r\0\n\0", 4) << "UTF-16LE (BOM)"
             << "<p>" + nihongo + "\r\n" << hon << yama << hex("2c67") << hex("715c");
