@@ -12,6 +12,23 @@
 
 namespace PreviewScheme {
 
+namespace {
+
+constexpr qint64 kHeadBytes = 64 * 1024;
+
+bool isHtml(const QMimeType &type)
+{
+    return type.name() == QLatin1String("text/html") || type.inherits(QStringLiteral("text/html"));
+}
+
+QMimeType typeOf(const QString &path, const QByteArray &bytes)
+{
+    static const QMimeDatabase db;
+    return db.mimeTypeForFileNameAndData(path, bytes.left(kHeadBytes));
+}
+
+} // namespace
+
 void ensureRegistered()
 {
     static bool done = false;
@@ -31,7 +48,7 @@ bool declaresCharset(const QByteArray &bytes)
 {
     // Declarations stand in the head; a page's first 64 KB is more than
     // any head we have seen.
-    const QString head = QString::fromLatin1(bytes.left(64 * 1024));
+    const QString head = QString::fromLatin1(bytes.left(kHeadBytes));
     static const QRegularExpression meta(QStringLiteral("<meta[^>]*charset"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression xmlDecl(QStringLiteral("^\\s*<\\?xml[^>]*encoding"),
@@ -39,16 +56,33 @@ bool declaresCharset(const QByteArray &bytes)
     return meta.match(head).hasMatch() || xmlDecl.match(head).hasMatch();
 }
 
+bool needsCharsetLabel(const QString &path, const QByteArray &head)
+{
+    return isHtml(typeOf(path, head)) && !declaresCharset(head);
+}
+
 QByteArray contentType(const QString &path, const QByteArray &bytes)
 {
-    static const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFileNameAndData(path, bytes);
-    if (!type.inherits(QStringLiteral("text/html")) && type.name() != QLatin1String("text/html"))
+    const QMimeType type = typeOf(path, bytes);
+    if (!isHtml(type))
         return type.name().toLatin1();
     if (declaresCharset(bytes))
         return QByteArrayLiteral("text/html");
     return PageText::isUtf8Text(bytes) ? QByteArrayLiteral("text/html;charset=UTF-8")
                              : QByteArrayLiteral("text/html;charset=Shift_JIS");
+}
+
+QUrl urlForPath(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QFile file(absolute);
+    if (QFileInfo(absolute).isFile() && file.open(QIODevice::ReadOnly)
+        && !needsCharsetLabel(absolute, file.read(kHeadBytes)))
+        return QUrl::fromLocalFile(absolute);
+    QUrl url;
+    url.setScheme(QString::fromLatin1(name));
+    url.setPath(absolute);
+    return url;
 }
 
 } // namespace PreviewScheme

@@ -1,12 +1,14 @@
 #pragma once
-// How the preview browser receives local files: the scheme "qlpreview:"
-// carries a file path; the handler answers with the file's bytes and a
-// content type. HTML without a charset declaration (META or XML
-// declaration) is labelled Shift_JIS, or UTF-8 when its bytes are valid
-// UTF-8 with non-ASCII text; a page that declares its charset is sent
-// without one, so its declaration decides.
+// How the preview browser receives local files that need a charset label:
+// the scheme "qlpreview:" carries a file path; the handler answers with the
+// file's bytes and a content type. HTML without a charset declaration (META
+// or XML declaration) is labelled Shift_JIS, or UTF-8 when its bytes are
+// valid UTF-8 with non-ASCII text. Every other file is read by the browser
+// itself from its file: URL, which is much faster for large pages: there
+// the declaration decides, as it would from our scheme.
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
 namespace PreviewScheme {
@@ -18,6 +20,13 @@ void ensureRegistered();
 QByteArray contentType(const QString &path, const QByteArray &bytes);
 // True when the first part of an HTML text declares its charset.
 bool declaresCharset(const QByteArray &bytes);
+// True when the file (its name and its first bytes) is HTML that does not
+// declare its charset, so only a label makes its reading certain.
+bool needsCharsetLabel(const QString &path, const QByteArray &head);
+// The URL the preview shows a local file by: "qlpreview:" when the file
+// needs a label, file: otherwise (missing files and folders included in
+// the former, where they fail quietly).
+QUrl urlForPath(const QString &path);
 }
 
 class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler

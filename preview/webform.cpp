@@ -46,6 +46,19 @@ protected:
     bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
     // Pop-up windows stay closed: there is nowhere to show them.
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    // A link from a page read from its file: URL to a page that needs a
+    // charset label goes to the labelled address instead.
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (!isMainFrame || !url.isLocalFile() || type == NavigationTypeBackForward
+            || type == NavigationTypeReload)
+            return true;
+        const QUrl wanted = webform::servingUrl(url);
+        if (wanted.scheme() == url.scheme())
+            return true;
+        QMetaObject::invokeMethod(this, [this, wanted] { load(wanted); }, Qt::QueuedConnection);
+        return false;
+    }
 };
 
 } // namespace
@@ -85,10 +98,17 @@ QPixmap webform::buttonPicture(int index)
 
 QUrl webform::urlForPath(const QString &path)
 {
-    QUrl url;
-    url.setScheme(QString::fromLatin1(PreviewScheme::name));
-    url.setPath(QFileInfo(path).absoluteFilePath());
-    return url;
+    return PreviewScheme::urlForPath(path);
+}
+
+QUrl webform::servingUrl(const QUrl &url)
+{
+    if (!url.isLocalFile() && url.scheme() != QLatin1String(PreviewScheme::name))
+        return url;
+    QUrl wanted = urlForPath(addressText(url));
+    wanted.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    wanted.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return wanted;
 }
 
 QString webform::addressText(const QUrl &url)
@@ -199,10 +219,22 @@ void webform::navigate(const QString &path)
 void webform::refresh(const QString &fallbackPath)
 {
     const QUrl url = srcbox1->url();
-    if ((url.isEmpty() || url == QUrl(QStringLiteral("about:blank"))) && !fallbackPath.isEmpty())
+    if ((url.isEmpty() || url == QUrl(QStringLiteral("about:blank"))) && !fallbackPath.isEmpty()) {
         navigate(fallbackPath);
-    else
+        return;
+    }
+    // A page that gained or lost its charset declaration since it was
+    // shown is served the other way; the reader keeps his place in it.
+    const QUrl wanted = servingUrl(url);
+    if (wanted.scheme() == url.scheme()) {
         srcbox1->reload();
+        return;
+    }
+    const QPointF place = m_page->scrollPosition();
+    connect(srcbox1, &QWebEngineView::loadFinished, m_page, [page = m_page, place](bool) {
+        page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(place.x()).arg(place.y()));
+    }, Qt::SingleShotConnection);
+    srcbox1->load(wanted);
 }
 
 void webform::navigationComplete(bool)

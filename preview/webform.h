@@ -3,11 +3,11 @@
 // preview copy of the open page, the width list Combo2, the navigation
 // buttons Command1(0..3) and the address label Label1.
 //
-// Pages are served to the browser through the scheme "qlpreview:" with the
-// file's path, so that a page without a charset declaration is read as
-// Shift_JIS (the browser's own guess would take short Japanese texts for
-// Cyrillic or Latin) while a declared charset still wins. Relative links and
-// pictures resolve beside the page as they would from a file: URL.
+// A page without a charset declaration is served through the scheme
+// "qlpreview:" with the file's path, so that it is read as Shift_JIS (the
+// browser's own guess would take short Japanese texts for Cyrillic or
+// Latin); every other file is shown from its file: URL. Relative links and
+// pictures resolve beside the page either way.
 #include <QUrl>
 #include <QWidget>
 #include <array>
@@ -44,6 +44,9 @@ public:
     // files, the URL text otherwise.
     static QString addressText(const QUrl &url);
     static QUrl urlForPath(const QString &path);
+    // The address a local page should be shown by now (its declaration may
+    // have changed), with url's query and fragment; other URLs unchanged.
+    static QUrl servingUrl(const QUrl &url);
 
     // A key pressed while this window is active hands the focus to SrcBox;
     // a click on Label1 shows the main window and focuses SrcBox. Set by

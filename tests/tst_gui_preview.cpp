@@ -93,6 +93,11 @@ private slots:
     void titlePageShowsWindowWhenLoaded();
     void charset_data();
     void charset();
+    void servedByLabelOnlyWhenNeeded_data();
+    void servedByLabelOnlyWhenNeeded();
+    void linkToUndeclaredPageIsLabelled();
+    void refreshKeepsThePlace_data();
+    void refreshKeepsThePlace();
     void relativeLinksAndNavigation();
     void navigationButtons();
     void hostileScriptsDoNotBlock();
@@ -251,6 +256,93 @@ void TstGuiPreview::charset()
     webform *w = loadedWindow(path);
     QVERIFY(w);
     QCOMPARE(bodyText(w->srcbox1), expected);
+}
+
+void TstGuiPreview::servedByLabelOnlyWhenNeeded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("scheme");
+    const QString file = QStringLiteral("file");
+    const QString labelled = QString::fromLatin1(PreviewScheme::name);
+    QTest::newRow("HTML without declaration")
+        << "p.htm" << QByteArray("<html><body>\xb1\xb2\xb3</body></html>") << labelled;
+    QTest::newRow("plain ASCII HTML without declaration")
+        << "p.html" << QByteArray("<html><body>abc</body></html>") << labelled;
+    QTest::newRow("META charset")
+        << "p.htm" << QByteArray("<html><head><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\"></head></html>")
+        << file;
+    QTest::newRow("XML declaration")
+        << "p.htm" << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><html></html>") << file;
+    QTest::newRow("not HTML") << "p.png" << QByteArray("\x89PNG\r\n\x1a\n") << file;
+    QTest::newRow("missing file") << "" << QByteArray() << labelled;
+}
+
+void TstGuiPreview::servedByLabelOnlyWhenNeeded()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, scheme);
+    const QString path = name.isEmpty() ? pageDir + QStringLiteral("/gone.htm") : writePage(name, bytes);
+    const QUrl url = webform::urlForPath(path);
+    QCOMPARE(url.scheme(), scheme);
+    QCOMPARE(webform::addressText(url), path);
+}
+
+void TstGuiPreview::linkToUndeclaredPageIsLabelled()
+{
+    // Read from its file: URL, the first page would hand the browser's own
+    // guess a page too short for it.
+    writePage(QStringLiteral("kana.htm"), "<html><body>\xb1\xb2\xb3</body></html>\r\n");
+    const QString path = writePage(QStringLiteral("declared.htm"),
+                                   "<html><head><meta charset=shift_jis></head><body><a href=\"kana.htm#x\">\x83\x8a\x83\x93\x83\x4e</a></body></html>");
+    webform *w = loadedWindow(path);
+    QVERIFY(w);
+    QCOMPARE(w->srcbox1->url().scheme(), QStringLiteral("file"));
+    QCOMPARE(bodyText(w->srcbox1), QStringLiteral("リンク"));
+    QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
+    evalJs(w->srcbox1, QStringLiteral("document.links[0].click(); 1"));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1 && bodyText(w->srcbox1) == QStringLiteral("ｱｲｳ"), kLoadTimeout);
+    QCOMPARE(w->Label1->text(), pageDir + QStringLiteral("/kana.htm"));
+    QCOMPARE(w->srcbox1->url().fragment(), QStringLiteral("x"));
+}
+
+void TstGuiPreview::refreshKeepsThePlace_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray declared = "<meta charset=shift_jis>";
+    QTest::newRow("undeclared page") << QByteArray() << QByteArray();
+    QTest::newRow("declared page") << declared << declared;
+    QTest::newRow("declaration added") << QByteArray() << declared;
+    QTest::newRow("declaration removed") << declared << QByteArray();
+}
+
+void TstGuiPreview::refreshKeepsThePlace()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const auto pageWith = [](const QByteArray &head, const QByteArray &last) {
+        QByteArray bytes = "<html><head>" + head + "</head><body>";
+        for (int i = 0; i < 300; ++i)
+            bytes += "<p>line " + QByteArray::number(i) + "</p>\r\n";
+        return bytes + "<p>" + last + "</p></body></html>\r\n";
+    };
+    const QString path = writePage(QStringLiteral("long.htm"), pageWith(before, "\x8c\xc3\x82\xa2"));
+    webform *w = loadedWindow(path);
+    QVERIFY(w);
+    evalJs(w->srcbox1, QStringLiteral("window.scrollTo(0, 1500); 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(w->srcbox1, QStringLiteral("window.scrollY")).toInt(), 1500, kLoadTimeout);
+
+    writeBytes(path, pageWith(after, "\x90\x56\x82\xb5\x82\xa2"));
+    QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
+    w->refresh(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(w->srcbox1, QStringLiteral("document.body.lastElementChild.innerText")).toString(),
+                              QStringLiteral("新しい"), kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(w->srcbox1, QStringLiteral("window.scrollY")).toInt(), 1500, kLoadTimeout);
+    QCOMPARE(w->srcbox1->url().scheme(), webform::urlForPath(path).scheme());
+    QCOMPARE(w->Label1->text(), path);
 }
 
 void TstGuiPreview::relativeLinksAndNavigation()
