@@ -6,6 +6,8 @@
 //   bare - a plain QWebEngineView showing a file: URL; the same bytes that
 //          ours wrote are written to its file, then reload() until
 //          loadFinished
+// A page that declares its charset is shown from its file: URL, one without
+// through the labelling scheme; the second argument picks which.
 // They take turns, one F5 each per iteration, so that both meet the same
 // load of a shared machine. Besides the time, the CPU time of this process
 // (all its threads, the browser engine's own included) and of the engine's
@@ -34,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -101,12 +104,16 @@ struct Sample
     double ms = 0, cpuMs = 0, helpersMs = 0;
     double callMs = 0;   // ours: until RrloadWab returned (copy written, reload asked)
 };
-std::map<std::pair<int, bool>, std::vector<Sample>> g_samples;   // (bytes, bare)
+std::map<std::tuple<int, bool, bool>, std::vector<Sample>> g_samples;   // (bytes, declared, bare)
 
-// A page of about `bytes` bytes in Shift_JIS.
-QString pageOf(qint64 bytes)
+// A page of about `bytes` bytes in Shift_JIS, with or without its META.
+QString pageOf(qint64 bytes, bool declared)
 {
     QString text = PageGen().page(int(bytes));
+    if (!declared) {
+        const qsizetype meta = text.indexOf(QLatin1String("<META"));
+        text.remove(meta, text.indexOf(QLatin1Char('\n'), meta) + 1 - meta);
+    }
     while (Codec::encode(text).size() > bytes)
         text.chop(text.size() / 50 + 1);
     return text;
@@ -115,6 +122,7 @@ QString pageOf(qint64 bytes)
 void BM_PreviewF5(benchmark::State &state)
 {
     const int bytes = int(state.range(0));
+    const bool declared = state.range(1) != 0;
     QTemporaryDir dir;
     Context ctx(dir.path(), dir.filePath(QStringLiteral("q.conf")));
     ctx.endProcess = [&ctx] { ctx.ended = true; };
@@ -126,7 +134,7 @@ void BM_PreviewF5(benchmark::State &state)
     {
         QFile f(page);
         f.open(QIODevice::WriteOnly);
-        f.write(Codec::encode(pageOf(bytes)));
+        f.write(Codec::encode(pageOf(bytes, declared)));
     }
     webform *preview = PreviewWindow(ctx);
     w.HtmFileOpen(page);
@@ -174,7 +182,7 @@ void BM_PreviewF5(benchmark::State &state)
             break;
         }
         state.SetIterationTime(ours.ms / 1000.0);
-        g_samples[{bytes, false}].push_back(ours);
+        g_samples[{bytes, declared, false}].push_back(ours);
 
         state.PauseTiming();
         QFile in(copy);
@@ -201,10 +209,12 @@ void BM_PreviewF5(benchmark::State &state)
             state.SkipWithError("the bare view did not reload");
             break;
         }
-        g_samples[{bytes, true}].push_back(peer);
+        g_samples[{bytes, declared, true}].push_back(peer);
     }
     state.counters["bytes"] = double(QFile(copy).size());
     w.EditFrg = 0;
+    // The preview goes before its profile's owner, as at the program's end.
+    delete ctx.webformWin.data();
 }
 
 double median(std::vector<double> v)
@@ -228,17 +238,22 @@ void printTable()
 {
     std::printf("\nMedians per F5 (ms), one process, ours and the bare view in turn (%s)\n",
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("%-8s %10s %10s %10s %12s %12s %14s %14s %12s\n", "size", "ours", "bare", "ratio", "CPU ours",
+    std::printf("%-16s %10s %10s %10s %12s %12s %14s %14s %12s\n", "size", "ours", "bare", "ratio", "CPU ours",
                 "CPU bare", "helpers ours", "helpers bare", "ours' call");
-    for (const int bytes : {6 * 1024, 100 * 1024, 1024 * 1024}) {
-        const auto &o = g_samples[{bytes, false}];
-        const auto &b = g_samples[{bytes, true}];
-        if (o.empty() || b.empty())
+    const auto samples = g_samples;
+    for (const auto &[key, o] : samples) {
+        const auto &[bytes, declared, bare] = key;
+        if (bare)
             continue;
-        const QString label = bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
-                                                    : QStringLiteral("%1 KB").arg(bytes / 1024);
+        const auto peer = samples.find({bytes, declared, true});
+        if (o.empty() || peer == samples.end() || peer->second.empty())
+            continue;
+        const auto &b = peer->second;
+        const QString label = (bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
+                                                     : QStringLiteral("%1 KB").arg(bytes / 1024))
+                              + (declared ? QString() : QStringLiteral(" no META"));
         const double om = medianOf(o, &Sample::ms), bm = medianOf(b, &Sample::ms);
-        std::printf("%-8s %10.1f %10.1f %10.2f %12.1f %12.1f %14.1f %14.1f %12.1f\n", qPrintable(label), om, bm,
+        std::printf("%-16s %10.1f %10.1f %10.2f %12.1f %12.1f %14.1f %14.1f %12.1f\n", qPrintable(label), om, bm,
                     bm > 0 ? om / bm : 0.0, medianOf(o, &Sample::cpuMs), medianOf(b, &Sample::cpuMs),
                     medianOf(o, &Sample::helpersMs), medianOf(b, &Sample::helpersMs), medianOf(o, &Sample::callMs));
     }
@@ -246,7 +261,9 @@ void printTable()
 
 } // namespace
 
-BENCHMARK(BM_PreviewF5)->ArgName("bytes")->Arg(6 * 1024)->Arg(100 * 1024)->Arg(1024 * 1024)
+BENCHMARK(BM_PreviewF5)->ArgNames({"bytes", "declared"})
+    ->Args({6 * 1024, 1})->Args({100 * 1024, 1})->Args({1024 * 1024, 1})
+    ->Args({100 * 1024, 0})->Args({1024 * 1024, 0})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char **argv)
