@@ -46,8 +46,10 @@ memory() {
 run() {
   local main=$1 preview=$2
   shift 2
-  # Each run starts with no stored settings or placements.
-  export XDG_CONFIG_HOME="$work/config-$RANDOM$RANDOM"
+  # Each run starts with no stored settings, placements or recovery copies
+  # (one would be offered in a dialog before the main window shows).
+  local home="$work/home-$RANDOM$RANDOM"
+  export XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state"
   local start end mainAt="" pid
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1 & pid=$!
