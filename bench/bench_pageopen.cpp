@@ -1,4 +1,5 @@
 // Opening a Shift_JIS page until the window accepts input again.
+#include "bench/BenchSupport.h"
 #include "bench/PageGen.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
@@ -16,18 +17,13 @@
 
 static void BM_OpenPage(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    const QString page = dir.path() + QStringLiteral("/page.htm");
-    {
-        QFile f(page);
-        f.open(QIODevice::WriteOnly);
-        f.write(Codec::encode(PageGen().page(int(state.range(0)))));
-    }
-    Context ctx(dir.path(), dir.path() + QStringLiteral("/q.conf"));
-    LoadDisplayColors(ctx);
-    K7Qmain w(ctx);
-    w.Load();
-    w.show();
+    const QByteArray bytes = Codec::encode(PageGen().page(int(state.range(0))));
+    QString page;
+    bench::MainWindow mw([&](const QTemporaryDir &dir) {
+        page = dir.filePath(QStringLiteral("page.htm"));
+        bench::writeFile(page, bytes);
+    });
+    K7Qmain &w = *mw.w;
     QCoreApplication::processEvents();
     for (auto _ : state) {
         w.HtmFileOpen(page);
@@ -46,12 +42,8 @@ static void BM_OpenGivenPage(benchmark::State &state)
         state.SkipWithError("QUILLON_BENCH_PAGE not set");
         return;
     }
-    QTemporaryDir dir;
-    Context ctx(dir.path(), dir.path() + QStringLiteral("/q.conf"));
-    LoadDisplayColors(ctx);
-    K7Qmain w(ctx);
-    w.Load();
-    w.show();
+    bench::MainWindow mw;
+    K7Qmain &w = *mw.w;
     QCoreApplication::processEvents();
     // The longest time the window went without handling events.
     QElapsedTimer sinceTick;
@@ -80,9 +72,5 @@ BENCHMARK(BM_OpenPage)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Repetitions
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

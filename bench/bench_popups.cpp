@@ -2,6 +2,7 @@
 // the focus, and from a key typed into the list to its new selection.
 // Dictionary 1 as shipped, and a generated dictionary of 5,000 tags.
 #include "assist/Listform.h"
+#include "bench/BenchSupport.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "core/Context.h"
@@ -14,34 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// Key press and release as the window system delivers them to the focus.
-inline void sendKey(QWidget *w, int key, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &release);
-}
-
-inline void waitActive(QWidget *w)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!w->isActiveWindow() && t.elapsed() < 5000)
-        QCoreApplication::processEvents();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
+using bench::sendKey;
+using bench::waitActive;
+using bench::writeFile;
 
 // Tag entries shaped like real ones: a name of 2-10 letters, some with
 // attributes and a "*".
@@ -62,38 +42,33 @@ QByteArray generatedTags(int n)
     return Codec::encode(s);
 }
 
+// The program folder's dictionaries as the build ships them; dictionary 1
+// replaced by 5,000 generated tags where asked.
+void shippedDictionaries(const QTemporaryDir &dir, int dictionary)
+{
+    QDir src(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data")));
+    for (const QString &f : src.entryList(QDir::Files))
+        QFile::copy(src.filePath(f), dir.filePath(f));
+    if (dictionary == 5000)
+        writeFile(dir.filePath(QStringLiteral("Tag1.dat")), generatedTags(5000));
+}
+
 struct Fixture
 {
-    QTemporaryDir dir;
-    std::unique_ptr<Context> ctx;
-    K7Qmain *w = nullptr;
+    bench::MainWindow mw;
+    Context *ctx = mw.ctx.get();
+    K7Qmain *w = mw.w.get();
 
     explicit Fixture(int dictionary)
+        : mw([dictionary](const QTemporaryDir &dir) { shippedDictionaries(dir, dictionary); })
     {
-        // The program folder's dictionaries as the build ships them.
-        QDir src(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data")));
-        for (const QString &f : src.entryList(QDir::Files))
-            QFile::copy(src.filePath(f), dir.filePath(f));
-        if (dictionary == 5000)
-            writeFile(dir.filePath(QStringLiteral("Tag1.dat")), generatedTags(5000));
-        ctx = std::make_unique<Context>(dir.path(), dir.filePath(QStringLiteral("q.conf")));
-        Context *raw = ctx.get();
-        ctx->endProcess = [raw] { raw->ended = true; };
-        LoadDisplayColors(*ctx);
-        w = new K7Qmain(*ctx);
-        w->Load();
-        w->show();
-        const QString page = dir.filePath(QStringLiteral("page.htm"));
-        writeFile(page, QByteArray("<html>\r\n"));
-        w->HtmFileOpen(page);
+        w->HtmFileOpen(mw.writePage(QByteArray("<html>\r\n")));
         w->activateWindow();
         waitActive(w);
         w->editor()->setText(QStringLiteral("<body>\r\nx"));
         w->editor()->setSelStart(w->editor()->length());
         w->editor()->setFocus();
     }
-    ~Fixture() { delete w; }
-
     Listform *lf() { return ctx->listformWin.data(); }
     bool listShown() { return lf()->isVisible() && QApplication::focusWidget() == lf()->List1; }
     void openList()
@@ -155,9 +130,5 @@ BENCHMARK(BM_KeyToNewSelection)->ArgName("tags")->Arg(1)->Arg(5000)->UseManualTi
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 // until RrloadWab returned (our own share: the copy written, the reload
 // asked for).
 // Run it under X: xvfb-run -a build/bench/bench_preview
+#include "bench/BenchSupport.h"
 #include "bench/PageGen.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
@@ -123,19 +124,11 @@ void BM_PreviewF5(benchmark::State &state)
 {
     const int bytes = int(state.range(0));
     const bool declared = state.range(1) != 0;
-    QTemporaryDir dir;
-    Context ctx(dir.path(), dir.filePath(QStringLiteral("q.conf")));
-    ctx.endProcess = [&ctx] { ctx.ended = true; };
-    LoadDisplayColors(ctx);
-    K7Qmain w(ctx);
-    w.Load();
-    w.show();
-    const QString page = dir.filePath(QStringLiteral("page.htm"));
-    {
-        QFile f(page);
-        f.open(QIODevice::WriteOnly);
-        f.write(Codec::encode(pageOf(bytes, declared)));
-    }
+    bench::MainWindow mw;
+    const QTemporaryDir &dir = mw.dir;
+    Context &ctx = *mw.ctx;
+    K7Qmain &w = *mw.w;
+    const QString page = mw.writePage(Codec::encode(pageOf(bytes, declared)));
     webform *preview = PreviewWindow(ctx);
     w.HtmFileOpen(page);
     if (!waitLoaded(preview->srcbox1)) {

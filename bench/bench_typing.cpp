@@ -6,6 +6,7 @@
 // "max_us" are the median, the 99th percentile and the slowest key over the
 // iterations (1,000 keys), the typed character removed again untimed so the
 // page keeps its size.
+#include "bench/BenchSupport.h"
 #include "bench/PageGen.h"
 #include "preview/Preview.h"
 #include "preview/webform.h"
@@ -21,12 +22,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTemporaryDir>
-#include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
 #include <benchmark/benchmark.h>
@@ -34,22 +32,8 @@
 
 namespace {
 
-// Key press and release as the window system delivers them to the focus.
-inline void sendKey(QWidget *w, int key, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(w, &release);
-}
-
-inline void waitActive(QWidget *w)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!w->isActiveWindow() && t.elapsed() < 5000)
-        QCoreApplication::processEvents();
-}
+using bench::sendKey;
+using bench::waitActive;
 
 QString pageOfBytes(qint64 bytes)
 {
@@ -95,22 +79,25 @@ void reportKeys(benchmark::State &state, const std::vector<double> &times)
     state.counters["max_us"] = times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
 }
 
+// One "a" typed into w, timed alone: the iteration's time and one sample in
+// microseconds.
+void typeTimed(benchmark::State &state, QWidget *w, std::vector<double> &times)
+{
+    QElapsedTimer t;
+    t.start();
+    sendKey(w, Qt::Key_A, QStringLiteral("a"));
+    const double s = t.nsecsElapsed() / 1e9;
+    state.SetIterationTime(s);
+    times.push_back(s * 1e6);
+}
+
 void BM_TypeInSrcBox(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    Context ctx(dir.path(), dir.filePath(QStringLiteral("q.conf")));
-    ctx.endProcess = [&ctx] { ctx.ended = true; };
-    LoadDisplayColors(ctx);
-    K7Qmain w(ctx);
-    w.Load();
-    w.show();
-    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    bench::MainWindow mw;
+    Context &ctx = *mw.ctx;
+    K7Qmain &w = *mw.w;
     const QByteArray bytes = Codec::encode(pageOfBytes(state.range(0)));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-    }
+    const QString path = mw.writePage(bytes);
     {
         // The preview renders the page in the browser engine's processes on
         // the same cores: let it finish, so that keys are timed in the
@@ -129,12 +116,7 @@ void BM_TypeInSrcBox(benchmark::State &state)
     times.reserve(1000);
     for (auto _ : state) {
         box->setSelStart(mid);
-        QElapsedTimer t;
-        t.start();
-        sendKey(box, Qt::Key_A, QStringLiteral("a"));
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        times.push_back(s * 1e6);
+        typeTimed(state, box, times);
         state.PauseTiming();
         box->setSelStart(mid + 1);
         sendKey(box, Qt::Key_Backspace, QStringLiteral("\b"));
@@ -146,11 +128,10 @@ void BM_TypeInSrcBox(benchmark::State &state)
     w.EditFrg = 0;
 }
 
-void BM_TypeInBarePlainTextEdit(benchmark::State &state)
+// The bare control shown and focused, then the same keys as in ours at the
+// same place.
+void typeInBare(benchmark::State &state, QPlainTextEdit &edit)
 {
-    QPlainTextEdit edit;
-    const QString text = pageOfBytes(state.range(0));
-    edit.setPlainText(text);
     edit.resize(600, 400);
     edit.show();
     edit.activateWindow();
@@ -163,18 +144,21 @@ void BM_TypeInBarePlainTextEdit(benchmark::State &state)
     for (auto _ : state) {
         c.setPosition(mid);
         edit.setTextCursor(c);
-        QElapsedTimer t;
-        t.start();
-        sendKey(&edit, Qt::Key_A, QStringLiteral("a"));
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        times.push_back(s * 1e6);
+        typeTimed(state, &edit, times);
         state.PauseTiming();
         sendKey(&edit, Qt::Key_Backspace, QStringLiteral("\b"));
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     reportKeys(state, times);
+}
+
+void BM_TypeInBarePlainTextEdit(benchmark::State &state)
+{
+    QPlainTextEdit edit;
+    const QString text = pageOfBytes(state.range(0));
+    edit.setPlainText(text);
+    typeInBare(state, edit);
     state.counters["bytes"] = double(Codec::encode(text).size());
 }
 
@@ -207,30 +191,7 @@ void BM_TypeInBareColoured(benchmark::State &state)
         }
         c.endEditBlock();
     }
-    edit.resize(600, 400);
-    edit.show();
-    edit.activateWindow();
-    waitActive(&edit);
-    edit.setFocus();
-    QTextCursor c = edit.textCursor();
-    const int mid = caretInMiddle(edit.toPlainText());
-    std::vector<double> times;
-    times.reserve(1000);
-    for (auto _ : state) {
-        c.setPosition(mid);
-        edit.setTextCursor(c);
-        QElapsedTimer t;
-        t.start();
-        sendKey(&edit, Qt::Key_A, QStringLiteral("a"));
-        const double s = t.nsecsElapsed() / 1e9;
-        state.SetIterationTime(s);
-        times.push_back(s * 1e6);
-        state.PauseTiming();
-        sendKey(&edit, Qt::Key_Backspace, QStringLiteral("\b"));
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    reportKeys(state, times);
+    typeInBare(state, edit);
 }
 
 // The steps of the key handler that read the editor, alone, at the caret in
@@ -240,21 +201,10 @@ void BM_TypeInBareColoured(benchmark::State &state)
 // snapshot's (a net edit of zero characters).
 void BM_KeyHandlerSteps(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    Context ctx(dir.path(), dir.filePath(QStringLiteral("q.conf")));
-    ctx.endProcess = [&ctx] { ctx.ended = true; };
-    LoadDisplayColors(ctx);
-    K7Qmain w(ctx);
-    w.Load();
-    w.show();
-    const QString path = dir.filePath(QStringLiteral("page.htm"));
-    const QByteArray bytes = Codec::encode(pageOfBytes(state.range(0)));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-    }
-    w.HtmFileOpen(path);
+    bench::MainWindow mw;
+    Context &ctx = *mw.ctx;
+    K7Qmain &w = *mw.w;
+    w.HtmFileOpen(mw.writePage(Codec::encode(pageOfBytes(state.range(0)))));
     ColorTags(ctx, w.editor());
     SrcBox *box = w.editor();
     const int mid = caretInMiddle(box->text());
@@ -285,9 +235,5 @@ BENCHMARK(BM_KeyHandlerSteps)->ArgNames({"bytes", "step"})->ArgsProduct({{6 << 1
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -10,23 +10,14 @@
 #include "platform/Codec.h"
 #include "platform/PageText.h"
 #include "platform/SrcBox.h"
+#include "fuzz/check.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
-
-#define CHECK(cond)                                                                                      \
-    do {                                                                                                 \
-        if (!(cond)) {                                                                                   \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                        \
-            std::abort();                                                                                \
-        }                                                                                                \
-    } while (false)
 
 namespace {
 

@@ -10,6 +10,7 @@
 // bit 1, there is no file.
 #include "platform/Codec.h"
 #include "platform/PrivateProfile.h"
+#include "fuzz/check.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,17 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
-
-#define CHECK(cond)                                                                                      \
-    do {                                                                                                 \
-        if (!(cond)) {                                                                                   \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                        \
-            std::abort();                                                                                \
-        }                                                                                                \
-    } while (false)
 
 namespace {
 

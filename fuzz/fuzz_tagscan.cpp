@@ -4,18 +4,9 @@
 // equals the one the routine's steps give, read as plainly as they stand.
 #include "editor/TagScan.h"
 #include "core/NameTests.h"
+#include "fuzz/check.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#define CHECK(cond)                                                                                      \
-    do {                                                                                                 \
-        if (!(cond)) {                                                                                   \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                        \
-            std::abort();                                                                                \
-        }                                                                                                \
-    } while (false)
 
 namespace {
 

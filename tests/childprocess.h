@@ -4,13 +4,15 @@
 // again, and its test class's initMain() runs the one scenario named in the
 // environment and exits before any test runs.
 //
-//   static void initMain() { if (ChildProcess::isChild()) std::exit(runScenario()); }
+//   class TestX : public ChildProcess::TestObject<runScenario> { Q_OBJECT ... };
 #include <QCoreApplication>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace ChildProcess {
@@ -30,6 +32,18 @@ inline QStringList arguments()
 {
     return qEnvironmentVariable(variable()).split(QLatin1Char('\n'));
 }
+
+// Base of such a test class: QTest's main() calls initMain() before any test.
+template<int (*Scenario)()>
+class TestObject : public QObject
+{
+public:
+    static void initMain()
+    {
+        if (isChild())
+            std::exit(Scenario());
+    }
+};
 
 struct Result
 {

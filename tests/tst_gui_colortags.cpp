@@ -23,6 +23,29 @@ namespace {
 const ColorNumber kOld = 0x123456;
 const QString kOldFont = QStringLiteral("OldFont");
 
+// The editor with a line edit below it in a window of their own: a control
+// the focus could move to.
+struct EditorAndNeighbour
+{
+    QWidget window;
+    SrcBox *box = new SrcBox;
+    QLineEdit *other = new QLineEdit;
+
+    EditorAndNeighbour()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(box);
+        layout->addWidget(other);
+    }
+    // Shown and made the active window: false when it did not become active.
+    bool activate()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
 // The straightforward pass: every text run and tag run as its own call, in
 // scan order, on the text as read once.
 void referencePass(const DisplayColorsRec &dc, SrcBox &box)
@@ -413,16 +436,10 @@ void TestColorTags::largePageEditedRightAfterPass()
 
 void TestColorTags::closingSteps()
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *box = new SrcBox;
-    auto *other = new QLineEdit;
-    layout->addWidget(box);
-    layout->addWidget(other);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    other->setFocus();
+    EditorAndNeighbour ui;
+    QVERIFY(ui.activate());
+    SrcBox *box = ui.box;
+    ui.other->setFocus();
 
     fill(*box, QStringLiteral("<p>one\r\ntwo</p>\r\nthree"));
     box->setSelStart(9);
@@ -481,15 +498,9 @@ void TestColorTags::focusStaysOffOtherControls()
 {
     // Disabling must not hand the focus to a neighbour for the pass: that
     // would look like the user leaving the editor.
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *box = new SrcBox;
-    auto *other = new QLineEdit;
-    layout->addWidget(box);
-    layout->addWidget(other);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    EditorAndNeighbour ui;
+    QVERIFY(ui.activate());
+    SrcBox *box = ui.box;
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
     fill(*box, QStringLiteral("<b>x</b>"));
@@ -498,7 +509,7 @@ void TestColorTags::focusStaysOffOtherControls()
                                [&](QWidget *, QWidget *now) { focusedDuring << now; });
     ColorTags(*env->ctx, box);
     disconnect(watch);
-    QVERIFY(!focusedDuring.contains(other));
+    QVERIFY(!focusedDuring.contains(ui.other));
     QVERIFY(box->hasFocus());
 }
 

@@ -132,16 +132,9 @@ static int runScenario()
     return 0;
 }
 
-class TestGuiLexmend : public QObject
+class TestGuiLexmend : public ChildProcess::TestObject<runScenario>
 {
     Q_OBJECT
-public:
-    static void initMain()
-    {
-        if (ChildProcess::isChild())
-            std::exit(runScenario());
-    }
-
 private slots:
     void layout_data();
     void layout();

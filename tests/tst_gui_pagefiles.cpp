@@ -62,20 +62,13 @@ int runScenario()
 
 } // namespace
 
-class TestPageFiles : public QObject
+class TestPageFiles : public ChildProcess::TestObject<runScenario>
 {
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
     K7Qmain *w = nullptr;
     QStringList mounts;
-
-public:
-    static void initMain()
-    {
-        if (ChildProcess::isChild())
-            std::exit(runScenario());
-    }
 
 private:
 

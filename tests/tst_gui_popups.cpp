@@ -13,6 +13,35 @@
 
 using namespace assisttest;
 
+namespace {
+
+// Readies the editor, gives it text with the caret at the end and types what
+// opens a list: the list once it shows, active and focused, else null.
+template<typename Popup>
+Popup *openList(App &app, Popup *(App::*list)(), const QString &text, const QString &opener)
+{
+    if (!app.ready()) {
+        qWarning("the editor did not take the focus");
+        return nullptr;
+    }
+    app.setText(text);
+    type(opener);
+    Popup *p = (app.*list)();
+    if (!opened(p)) {
+        qWarning("the list did not open");
+        return nullptr;
+    }
+    return p;
+}
+
+// The tag list as most tests open it: "<" typed after an "x".
+Listform *openTagList(App &app)
+{
+    return openList(app, &App::listform, QStringLiteral("x"), QStringLiteral("<"));
+}
+
+} // namespace
+
 class TestPopups : public QObject
 {
     Q_OBJECT
@@ -119,11 +148,8 @@ void TestPopups::tagListPlacedAtLoad()
 void TestPopups::tagListOpensUnderCaret()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("<BODY>\r\nsome text "));
-    type(QStringLiteral("<"));
-    Listform *lf = app.listform();
-    QVERIFY(opened(lf));
+    Listform *lf = openList(app, &App::listform, QStringLiteral("<BODY>\r\nsome text "), QStringLiteral("<"));
+    QVERIFY(lf);
     QCOMPARE(lf->ss, app.box()->length());          // just after the "<"
     QCOMPARE(lf->sl, 0);
     const double fs = app.box()->fontSize();
@@ -202,11 +228,8 @@ void TestPopups::tagListSearch()
     QFETCH(QString, typed);
     QFETCH(QString, selected);
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    Listform *lf = app.listform();
-    QVERIFY(opened(lf));
+    Listform *lf = openTagList(app);
+    QVERIFY(lf);
     type(typed);
     QCOMPARE(lf->sl, typed.size());
     QCOMPARE(currentEntry(lf), selected);
@@ -240,10 +263,7 @@ void TestPopups::tagListChoose()
     QFETCH(int, selStart);
     QFETCH(int, selLength);
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    QVERIFY(opened(app.listform()));
+    QVERIFY(openTagList(app));
     type(typed);
     key(Qt::Key_Space);
     QTRY_VERIFY(!app.listform()->isVisible());
@@ -259,11 +279,8 @@ void TestPopups::tagListChoose()
 void TestPopups::tagListDoubleClick()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    Listform *lf = app.listform();
-    QVERIFY(opened(lf));
+    Listform *lf = openTagList(app);
+    QVERIFY(lf);
     type(QStringLiteral("b"));
     QListWidgetItem *item = lf->List1->findItems(QStringLiteral("IMG SRC=\"*\""), Qt::MatchExactly).value(0);
     QVERIFY(item);
@@ -296,10 +313,7 @@ void TestPopups::tagListCloses()
     QFETCH(int, closingKey);
     QFETCH(QString, text);
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    QVERIFY(opened(app.listform()));
+    QVERIFY(openTagList(app));
     type(typed);
     key(Qt::Key(closingKey));
     QTRY_VERIFY(!app.listform()->isVisible());
@@ -312,10 +326,7 @@ void TestPopups::tagListCloses()
 void TestPopups::tagListEnterDoesNothing()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    QVERIFY(opened(app.listform()));
+    QVERIFY(openTagList(app));
     type(QStringLiteral("TD"));
     key(Qt::Key_Return);
     key(Qt::Key_Tab);
@@ -336,10 +347,7 @@ void TestPopups::tagListEnterDoesNothing()
 void TestPopups::tagListFocusLossHides()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    QVERIFY(opened(app.listform()));
+    QVERIFY(openTagList(app));
     app.w->activateWindow();
     QTRY_VERIFY(!app.listform()->isVisible());
     QCOMPARE(app.box()->text(), QStringLiteral("x<"));
@@ -348,10 +356,7 @@ void TestPopups::tagListFocusLossHides()
 void TestPopups::tagListKeepsSelection()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    QVERIFY(opened(app.listform()));
+    QVERIFY(openTagList(app));
     type(QStringLiteral("TR"));
     key(Qt::Key_Space);
     QTRY_VERIFY(app.box()->hasFocus());
@@ -376,10 +381,7 @@ void TestPopups::tagListMissingFile()
     QFile::remove(app.env.programFolder + QStringLiteral("/Tag1.dat"));
     app.w->mnAsistClick(1);
     QCOMPARE(app.listform()->List1->count(), 0);
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    QVERIFY(opened(app.listform()));
+    QVERIFY(openTagList(app));
     type(QStringLiteral("ab"));
     QCOMPARE(app.box()->text(), QStringLiteral("x<ab"));
     key(Qt::Key_Space);
@@ -390,10 +392,7 @@ void TestPopups::tagListMissingFile()
 void TestPopups::tagListUnloadStoresPosition()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x"));
-    type(QStringLiteral("<"));
-    QVERIFY(opened(app.listform()));
+    QVERIFY(openTagList(app));
     key(Qt::Key_Escape);
     const Listform::PosMarker pos = app.listform()->PosLabel;
     app.listform()->close();
@@ -405,11 +404,8 @@ void TestPopups::tagListUnloadStoresPosition()
 void TestPopups::attrListOpens()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("<table"));
-    type(QStringLiteral(" "));
-    tagproplist *a = app.attrs();
-    QVERIFY(opened(a));
+    tagproplist *a = openList(app, &App::attrs, QStringLiteral("<table"), QStringLiteral(" "));
+    QVERIFY(a);
     QCOMPARE(a->Tag, QStringLiteral("table"));          // looked up as typed
     QCOMPARE(a->ss, 7);
     QCOMPARE(a->List1->entries(),
@@ -446,11 +442,8 @@ void TestPopups::attrListTypingAndChoosing()
     QFETCH(QString, selText);
     QFETCH(bool, open);
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x <TABLE"));
-    type(QStringLiteral(" "));
-    tagproplist *a = app.attrs();
-    QVERIFY(opened(a));
+    tagproplist *a = openList(app, &App::attrs, QStringLiteral("x <TABLE"), QStringLiteral(" "));
+    QVERIFY(a);
     type(typed);
     QCOMPARE(currentEntry(a), selected);
     key(Qt::Key(lastKey));
@@ -494,10 +487,7 @@ void TestPopups::attrListNothingToList()
 void TestPopups::attrListEqualsChain()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("x <TABLE"));
-    type(QStringLiteral(" "));
-    QVERIFY(opened(app.attrs()));
+    QVERIFY(openList(app, &App::attrs, QStringLiteral("x <TABLE"), QStringLiteral(" ")));
     type(QStringLiteral("b"));
     QCOMPARE(currentEntry(app.attrs()), QStringLiteral("BORDER"));
     type(QStringLiteral("="));
@@ -523,11 +513,8 @@ void TestPopups::attrListEqualsChain()
 void TestPopups::valueListQuotesAndPlaceholder()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("<TD WIDTH"));
-    type(QStringLiteral("="));
-    proplist *v = app.values();
-    QVERIFY(opened(v));
+    proplist *v = openList(app, &App::values, QStringLiteral("<TD WIDTH"), QStringLiteral("="));
+    QVERIFY(v);
     QCOMPARE(currentEntry(v), QStringLiteral("*%"));
     // "=" has no function of its own in the value list: typed as it is.
     type(QStringLiteral("="));
@@ -546,10 +533,7 @@ void TestPopups::valueListMissingKeyWithinCount()
     writeDict(app.env.programFolder + QStringLiteral("/PrpValue1.dat"),
               {QStringLiteral("[main]"), QStringLiteral("propsstr=.VALIGN"), QStringLiteral("[valign]"),
                QStringLiteral("mem=3"), QStringLiteral("1=top"), QStringLiteral("2=middle")});
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("<TD VALIGN"));
-    type(QStringLiteral("="));
-    QVERIFY(opened(app.values()));
+    QVERIFY(openList(app, &App::values, QStringLiteral("<TD VALIGN"), QStringLiteral("=")));
     QCOMPARE(app.values()->List1->entries(),
              QStringList({QStringLiteral("middle"), QStringLiteral("no ent"), QStringLiteral("top")}));
 }
@@ -557,10 +541,7 @@ void TestPopups::valueListMissingKeyWithinCount()
 void TestPopups::valueListRereadsFile()
 {
     App app;
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("<P ALIGN"));
-    type(QStringLiteral("="));
-    QVERIFY(opened(app.values()));
+    QVERIFY(openList(app, &App::values, QStringLiteral("<P ALIGN"), QStringLiteral("=")));
     QCOMPARE(app.values()->List1->count(), 3);
     key(Qt::Key_Escape);
     QTRY_VERIFY(app.box()->hasFocus());
@@ -595,10 +576,7 @@ void TestPopups::longNameListAndEntries()
     writeDict(app.env.programFolder + QStringLiteral("/PrpValue1.dat"),
               {QStringLiteral("[main]"), QStringLiteral("propsstr=") + names, QStringLiteral("[VALIGN]"),
                QStringLiteral("mem=2"), QStringLiteral("1=top"), QStringLiteral("2=") + longEntry});
-    QVERIFY(app.ready());
-    app.setText(QStringLiteral("<TD VALIGN"));
-    type(QStringLiteral("="));
-    QVERIFY(opened(app.values()));
+    QVERIFY(openList(app, &App::values, QStringLiteral("<TD VALIGN"), QStringLiteral("=")));
     QCOMPARE(app.values()->List1->entries(), (QStringList{QStringLiteral("top"), longEntry}));
     key(Qt::Key_Down);
     key(Qt::Key_Space);

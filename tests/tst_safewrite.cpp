@@ -84,16 +84,9 @@ static int runScenario()
     return 0;
 }
 
-class TestSafeWrite : public QObject
+class TestSafeWrite : public ChildProcess::TestObject<runScenario>
 {
     Q_OBJECT
-public:
-    static void initMain()
-    {
-        if (ChildProcess::isChild())
-            std::exit(runScenario());
-    }
-
 private slots:
     void writeFile_data();
     void writeFile();

@@ -51,16 +51,9 @@ static int runScenario()
     return 0;
 }
 
-class TestSettings : public QObject
+class TestSettings : public ChildProcess::TestObject<runScenario>
 {
     Q_OBJECT
-public:
-    static void initMain()
-    {
-        if (ChildProcess::isChild())
-            std::exit(runScenario());
-    }
-
 private slots:
     void namesIgnoreCase_data();
     void namesIgnoreCase();
