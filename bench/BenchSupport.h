@@ -3,6 +3,7 @@
 // a program folder of its own, keys sent as the window system sends them,
 // and main().
 #include "core/Context.h"
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
@@ -43,8 +44,10 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
-// The main window over a temporary program folder with no stored settings,
-// loaded and shown as the program starts it. fillFolder, where given, puts
+// The main window over a temporary program folder with no stored settings
+// and recovery copies of its own (edited pages must not leave copies in the
+// user's folder, to be offered at the next real start), loaded and shown as
+// the program starts it. fillFolder, where given, puts
 // files into the folder before the window loads.
 struct MainWindow
 {
@@ -57,6 +60,7 @@ struct MainWindow
         if (fillFolder)
             fillFolder(dir);
         ctx = std::make_unique<Context>(dir.path(), dir.filePath(QStringLiteral("q.conf")));
+        ctx->recoveryFolder = dir.filePath(QStringLiteral("recovery"));
         // Ending the program only marks the context here: a quit would stop
         // the event loops the benchmarks wait in.
         Context *raw = ctx.get();
@@ -65,6 +69,19 @@ struct MainWindow
         w = std::make_unique<K7Qmain>(*ctx);
         w->Load();
         w->show();
+    }
+
+    MainWindow(const MainWindow &) = delete;
+    MainWindow &operator=(const MainWindow &) = delete;
+
+    // The preview goes first, as at the program's end: its web page must not
+    // outlive the profile the main window's context owns.
+    ~MainWindow()
+    {
+        if (w)
+            w->EditFrg = 0;
+        delete ctx->webformWin.data();
+        w.reset();
     }
 
     // Writes page.htm into the program folder; its path.

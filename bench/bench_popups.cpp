@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 
@@ -46,7 +47,7 @@ QByteArray generatedTags(int n)
 // replaced by 5,000 generated tags where asked.
 void shippedDictionaries(const QTemporaryDir &dir, int dictionary)
 {
-    QDir src(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data")));
+    QDir src(QStringLiteral(QUILLON_DATA_DIR));
     for (const QString &f : src.entryList(QDir::Files))
         QFile::copy(src.filePath(f), dir.filePath(f));
     if (dictionary == 5000)
@@ -71,17 +72,28 @@ struct Fixture
     }
     Listform *lf() { return ctx->listformWin.data(); }
     bool listShown() { return lf()->isVisible() && QApplication::focusWidget() == lf()->List1; }
-    void openList()
+    // Each wait gives up after 10 s: without a window system that moves the
+    // focus between windows (the offscreen platform) it would never end.
+    static bool waitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > 10000)
+                return false;
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
+    bool openList()
     {
         sendKey(w->editor(), Qt::Key_Less, QStringLiteral("<"));
-        while (!listShown())
-            QCoreApplication::processEvents();
+        return waitFor([this] { return listShown(); });
     }
-    void closeList()
+    bool closeList()
     {
         sendKey(lf()->List1, Qt::Key_Backspace, QStringLiteral("\b"));   // takes the "<" back
-        while (!w->editor()->hasFocus() || !w->isActiveWindow())
-            QCoreApplication::processEvents();
+        return waitFor([this] { return w->editor()->hasFocus() && w->isActiveWindow(); });
     }
 };
 
@@ -91,9 +103,15 @@ void BM_LessThanToListShown(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        fx.openList();
+        if (!fx.openList()) {
+            state.SkipWithError("the list did not open (run under X)");
+            return;
+        }
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        fx.closeList();
+        if (!fx.closeList()) {
+            state.SkipWithError("the focus did not come back (run under X)");
+            return;
+        }
     }
     state.counters["entries"] = fx.lf()->List1->count();
 }
@@ -101,7 +119,10 @@ void BM_LessThanToListShown(benchmark::State &state)
 void BM_KeyToNewSelection(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    fx.openList();
+    if (!fx.openList()) {
+        state.SkipWithError("the list did not open (run under X)");
+        return;
+    }
     const QStringList entries = fx.lf()->List1->entries();
     // Letters that move the selection to different parts of the list.
     const char letters[] = {'T', 'B', 'S', 'A', 'P', 'I', 'M', 'F'};

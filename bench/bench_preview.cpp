@@ -205,9 +205,6 @@ void BM_PreviewF5(benchmark::State &state)
         g_samples[{bytes, declared, true}].push_back(peer);
     }
     state.counters["bytes"] = double(QFile(copy).size());
-    w.EditFrg = 0;
-    // The preview goes before its profile's owner, as at the program's end.
-    delete ctx.webformWin.data();
 }
 
 double median(std::vector<double> v)
