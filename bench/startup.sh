@@ -53,12 +53,20 @@ run() {
   local start end mainAt="" pid
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1 & pid=$!
+  local ok=0
   for _ in $(seq 3000); do
     if [ -z "$mainAt" ]; then shown "$main" && mainAt=$(date +%s.%N); fi
-    [ -n "$mainAt" ] && shown "$preview" && break
+    [ -n "$mainAt" ] && shown "$preview" && { ok=1; break; }
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.01
   done
   end=$(date +%s.%N)
+  if [ "$ok" = 0 ]; then
+    echo "failed: $* did not show both windows (exited or timed out)" >&2
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    return 1
+  fi
   sleep 2   # let the engine settle before measuring memory
   echo "$(echo "$end - $start" | bc) $(memory "$pid" Pss) $(memory "$pid" Rss) $(echo "${mainAt:-$end} - $start" | bc)"
   kill "$pid" 2>/dev/null || true
@@ -69,8 +77,9 @@ run() {
 : > "$work/ours"
 : > "$work/peer"
 for i in $(seq "$RUNS"); do
-  o=$(run "Quillon Pad" "IE PreView" "$BIN" "${args[@]}")
-  p=$(run "Startup Peer Pad" "Startup Peer PreView" "$PEER" "${peerArgs[@]}")
+  # A run in which either side failed is left out of the medians.
+  o=$(run "Quillon Pad" "IE PreView" "$BIN" "${args[@]}") || continue
+  p=$(run "Startup Peer Pad" "Startup Peer PreView" "$PEER" "${peerArgs[@]}") || continue
   echo "$o" >> "$work/ours"
   echo "$p" >> "$work/peer"
   read -r ot op orss om <<< "$o"
@@ -79,13 +88,14 @@ for i in $(seq "$RUNS"); do
        "peer ${pt} s (main window ${pm} s), PSS ${pp} KiB, RSS ${prss} KiB"
 done
 
+[ -s "$work/ours" ] || { echo "no run succeeded" >&2; exit 1; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 mo=$(cut -d' ' -f1 "$work/ours" | median); mp=$(cut -d' ' -f1 "$work/peer" | median)
 po=$(cut -d' ' -f2 "$work/ours" | median); pp=$(cut -d' ' -f2 "$work/peer" | median)
 ro=$(cut -d' ' -f3 "$work/ours" | median); rp=$(cut -d' ' -f3 "$work/peer" | median)
 wo=$(cut -d' ' -f4 "$work/ours" | median); wp=$(cut -d' ' -f4 "$work/peer" | median)
 echo
-echo "medians of $RUNS runs   ours        peer        ours/peer"
+echo "medians of $(wc -l < "$work/ours") runs   ours        peer        ours/peer"
 printf 'main window (s)      %-11.3f %-11.3f %.2f\n' "$wo" "$wp" "$(echo "$wo / $wp" | bc -l)"
 printf 'start-up (s)         %-11.3f %-11.3f %.2f\n' "$mo" "$mp" "$(echo "$mo / $mp" | bc -l)"
 printf 'PSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$po / 1024" | bc -l)" "$(echo "$pp / 1024" | bc -l)" "$(echo "$po / $pp" | bc -l)"
