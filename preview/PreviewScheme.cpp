@@ -18,7 +18,7 @@ constexpr qint64 kHeadBytes = 64 * 1024;
 
 bool isHtml(const QMimeType &type)
 {
-    return type.name() == QLatin1String("text/html") || type.inherits(QStringLiteral("text/html"));
+    return type.inherits(QStringLiteral("text/html"));   // text/html itself included
 }
 
 QMimeType typeOf(const QString &path, const QByteArray &bytes)

@@ -47,11 +47,12 @@ protected:
     // Pop-up windows stay closed: there is nowhere to show them.
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
     // A link from a page read from its file: URL to a page that needs a
-    // charset label goes to the labelled address instead.
+    // charset label goes to the labelled address instead. Our own loads
+    // (typed) have chosen their address already.
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        if (!isMainFrame || !url.isLocalFile() || type == NavigationTypeBackForward
-            || type == NavigationTypeReload)
+        if (!isMainFrame || !url.isLocalFile() || type == NavigationTypeTyped
+            || type == NavigationTypeBackForward || type == NavigationTypeReload)
             return true;
         const QUrl wanted = webform::servingUrl(url);
         if (wanted.scheme() == url.scheme())
