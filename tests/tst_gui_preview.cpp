@@ -499,7 +499,11 @@ void TstGuiPreview::autoPreviewTicks()
     QTRY_VERIFY_WITH_TIMEOUT(page->writes >= 3, kLoadTimeout);
     timer.stop();
     QCOMPARE(readBytes(page->copyPath), Codec::encode(page->text) + "\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(bodyText(w->srcbox1), QStringLiteral("自動"), kLoadTimeout);
+    // The last tick's reload may still be replacing the document: compare the very
+    // reading that succeeded, not a second one (QTRY_COMPARE reads again at the end).
+    QString shown;
+    const bool settled = QTest::qWaitFor([&] { return (shown = bodyText(w->srcbox1)) == QStringLiteral("自動"); }, kLoadTimeout);
+    QVERIFY2(settled, qPrintable(QStringLiteral("shown: ") + shown));
     QCOMPARE(w->Label1->text(), page->copyPath);
     QCOMPARE(page->label2.text(), QStringLiteral("1Byte"));
     QCOMPARE(page->nsId, qint64(0));
