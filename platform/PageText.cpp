@@ -7,8 +7,6 @@
 
 namespace {
 
-bool isEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
@@ -314,7 +312,7 @@ PageText::Mark PageText::walk(Mark m, qsizetype target, bool stayBefore) const
         } else if (QChar::isHighSurrogate(c) && m.pos + 1 < len && t[m.pos + 1].isLowSurrogate()) {
             units = 2;
             bytes = enc.byteLength(QChar::surrogateToUcs4(c, t[m.pos + 1].unicode()));
-        } else if (isEscape(c) || (!asciiKeeping && c >= 0xDC00 && c < 0xDC80)) {   // UTF-16 escapes any byte
+        } else if (enc.isEscape(c)) {
             if (m.byte >= n || static_cast<unsigned char>(b[m.byte]) != c - 0xDC00)
                 return {m.pos, m.byte, false};
             bytes = 1;

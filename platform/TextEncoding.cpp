@@ -16,8 +16,6 @@ namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
 
-bool isEscape(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
-
 enum class Kind { ShiftJis, Icu };
 
 } // namespace
@@ -368,10 +366,7 @@ QByteArray TextEncoding::encode(const QChar *text, qsizetype size) const
     };
     for (; p < end; ++p) {
         const char16_t c = *p;
-        // In UTF-16 any byte can fail to decode (a lone last byte, half of an
-        // unpaired surrogate), ASCII values included.
-        const bool escape = isEscape(c) || (d->utf16 && c >= EscapeBase && c < 0xDC80);
-        const bool loneEscape = escape && !(p > first && QChar::isHighSurrogate(p[-1]));
+        const bool loneEscape = isEscape(c) && !(p > first && QChar::isHighSurrogate(p[-1]));
         if (loneEscape) {
             flush(p);
             out += char(c - EscapeBase);
@@ -384,6 +379,11 @@ QByteArray TextEncoding::encode(const QChar *text, qsizetype size) const
     }
     flush(end);
     return out;
+}
+
+bool TextEncoding::isEscape(char16_t c) const
+{
+    return (c >= 0xDC80 && c <= 0xDCFF) || (d->utf16 && c >= EscapeBase && c < 0xDC80);
 }
 
 int TextEncoding::byteLength(char32_t cp) const

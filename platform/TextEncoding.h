@@ -48,6 +48,9 @@ public:
     // Bytes that a decoded code point came from (stateless encodings): the
     // length of its encoding, as decode and encode are length-preserving.
     int byteLength(char32_t codePoint) const;
+    // True when c is the escape of a byte that did not decode: U+DC80 +
+    // byte, and in UTF-16, where any byte can fail, U+DC00 + byte as well.
+    bool isEscape(char16_t c) const;
 
     bool operator==(const TextEncoding &o) const { return name() == o.name(); }
     bool operator!=(const TextEncoding &o) const { return !(*this == o); }
