@@ -230,7 +230,7 @@ void printTable()
                 qPrintable(QGuiApplication::platformName()));
     std::printf("%-16s %10s %10s %10s %12s %12s %14s %14s %12s\n", "size", "ours", "bare", "ratio", "CPU ours",
                 "CPU bare", "helpers ours", "helpers bare", "ours' call");
-    const auto samples = g_samples;
+    const auto &samples = g_samples;
     for (const auto &[key, o] : samples) {
         const auto &[bytes, declared, bare] = key;
         if (bare)

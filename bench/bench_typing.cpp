@@ -125,7 +125,6 @@ void BM_TypeInSrcBox(benchmark::State &state)
     }
     reportKeys(state, times);
     state.counters["bytes"] = double(bytes.size());
-    w.EditFrg = 0;
 }
 
 // The bare control shown and focused, then the same keys as in ours at the
@@ -219,7 +218,6 @@ void BM_KeyHandlerSteps(benchmark::State &state)
         default: w.SrcBoxChange(); break;
         }
     }
-    w.EditFrg = 0;
 }
 } // namespace
 
