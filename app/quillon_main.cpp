@@ -18,5 +18,6 @@ int main(int argc, char **argv)
         return 0;
     if (!quillonHaveDisplay("Quillon"))
         return 1;
+    quillonPreferX11();
     return runQuillon(argc, argv);
 }

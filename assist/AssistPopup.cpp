@@ -6,8 +6,10 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -25,8 +27,16 @@ AssistList::AssistList(QWidget *parent)
     // "Click on an entry", also raised when keys or the search move the
     // selection: the chosen row becomes the fourth visible one.
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            setTopIndex(std::max(0, row - 3));
+        if (row < 0)
+            return;
+        setTopIndex(std::max(0, row - 3));
+        // The keyboard stays in the editor, so the view's own focus events
+        // never tell a screen reader which entry is current.
+        if (QAccessible::isActive()) {
+            QAccessibleEvent ev(this, QAccessible::ActiveDescendantChanged);
+            ev.setChild(row);
+            QAccessible::updateAccessibility(&ev);
+        }
     });
 }
 
@@ -45,6 +55,13 @@ void AssistList::setEntries(const QStringList &entries)
 int AssistList::findAtLeast(const QString &typed) const
 {
     return PopupLogic::firstAtLeast(m_keys, typed);
+}
+
+void AssistList::navigate(QKeyEvent *e)
+{
+    // Straight to the view's own handling: sent as an event, a key the list
+    // does not use would be tried as a main window shortcut.
+    QListWidget::keyPressEvent(e);
 }
 
 int AssistList::topIndex() const
@@ -70,13 +87,15 @@ int AssistList::integralHeight(int designPx) const
 // --- AssistPopup ---
 
 AssistPopup::AssistPopup(Context &ctx, QWidget *owner, const QString &name)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     , m_ctx(ctx)
 {
     setObjectName(name);
     setAccessibleName(name);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     List1 = new AssistList(this);
-    List1->installEventFilter(this);
+    // A click on an entry must not move the focus out of the editor.
+    List1->setFocusPolicy(Qt::NoFocus);
     // The double-clicked entry is the one chosen, selected or not by then.
     connect(List1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         List1->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
@@ -84,7 +103,10 @@ AssistPopup::AssistPopup(Context &ctx, QWidget *owner, const QString &name)
     });
 }
 
-AssistPopup::~AssistPopup() = default;
+AssistPopup::~AssistPopup()
+{
+    watchEditor(false);
+}
 
 SrcBox *AssistPopup::editor() const
 {
@@ -92,9 +114,26 @@ SrcBox *AssistPopup::editor() const
     return main ? main->editor() : nullptr;
 }
 
+void AssistPopup::watchEditor(bool on)
+{
+    if (m_watched) {
+        m_watched->removeEventFilter(this);
+        m_watched->viewport()->removeEventFilter(this);
+        m_watched = nullptr;
+    }
+    if (!on)
+        return;
+    if (SrcBox *ed = editor()) {
+        m_watched = ed;
+        ed->installEventFilter(this);
+        ed->viewport()->installEventFilter(this);
+    }
+}
+
 void AssistPopup::popUp()
 {
     m_pending = true;
+    watchEditor(true);
     // Queued: the keystroke that opens the pop-up goes into the editor first.
     QMetaObject::invokeMethod(this, [this] { showNow(); }, Qt::QueuedConnection);
 }
@@ -105,27 +144,26 @@ void AssistPopup::showNow()
         return;
     m_pending = false;
     SrcBox *ed = editor();
-    if (ed && ed->isComposing())
+    if (!ed || ed->isComposing() || !shouldShow()) {
+        watchEditor(false);
         return;
-    if (!shouldShow())
+    }
+    // Placed before it appears: a Wayland pop-up surface keeps the place it
+    // was mapped at.
+    if (!activated()) {
+        hidePopup();
         return;
+    }
     show();
     raise();
-    activateWindow();
 }
 
 void AssistPopup::hidePopup()
 {
     m_pending = false;
-    if (!isVisible())
-        return;
-    const bool hadFocus = isActiveWindow();
-    hide();
-    if (hadFocus && m_ctx.mainWidget()) {
-        m_ctx.mainWidget()->activateWindow();
-        if (SrcBox *ed = editor())
-            ed->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    watchEditor(false);
+    if (isVisible())
+        hide();
 }
 
 double AssistPopup::prepareActivation()
@@ -233,39 +271,57 @@ int AssistPopup::keyAscii(const QKeyEvent *e)
     return c;
 }
 
-bool AssistPopup::eventFilter(QObject *watched, QEvent *e)
+void AssistPopup::handleKey(QKeyEvent *e)
 {
-    // The main window's shortcuts stay with the main window: a key pressed
-    // in the pop-up is the pop-up's.
-    if (watched == List1 && e->type() == QEvent::ShortcutOverride) {
-        e->accept();
-        return true;
+    const int k = keyAscii(e);
+    if (k == 0) {
+        // Arrows, page keys and the like: the list's own.
+        List1->navigate(e);
+        return;
     }
-    if (watched == List1 && e->type() == QEvent::KeyPress) {
-        const int k = keyAscii(static_cast<QKeyEvent *>(e));
-        if (k == 0)
-            return false;           // arrows and page keys: the list's own
-        windowKey(k);
-        if (sl < 0)
-            hidePopup();
-        listKey(k);
-        return true;
-    }
-    return QWidget::eventFilter(watched, e);
+    windowKey(k);
+    if (sl < 0)
+        hidePopup();
+    listKey(k);
 }
 
-bool AssistPopup::event(QEvent *e)
+bool AssistPopup::eventFilter(QObject *watched, QEvent *e)
 {
+    SrcBox *ed = m_watched;
+    if (!ed || (watched != ed && watched != ed->viewport()))
+        return QWidget::eventFilter(watched, e);
     switch (e->type()) {
-    case QEvent::WindowActivate:
-        if (isVisible())
-            activated();
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        // A key typed before the queued showing: the list is there first.
+        if (m_pending)
+            showNow();
+        if (!isVisible())
+            break;
+        // The main window's shortcuts wait: while the list is shown, a key
+        // is the list's.
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        handleKey(static_cast<QKeyEvent *>(e));
+        return true;
+    case QEvent::KeyRelease:
+        return isVisible();
+    case QEvent::InputMethod:
+        // Text from an input method goes into the editor as typed; the list
+        // does not follow it, so it closes.
+        if (!static_cast<QInputMethodEvent *>(e)->commitString().isEmpty()
+            || !static_cast<QInputMethodEvent *>(e)->preeditString().isEmpty())
+            hidePopup();
         break;
-    case QEvent::WindowDeactivate:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::FocusOut:
         hidePopup();
         break;
     default:
         break;
     }
-    return QWidget::event(e);
+    return QWidget::eventFilter(watched, e);
 }

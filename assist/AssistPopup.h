@@ -1,26 +1,40 @@
 #pragma once
 // What the three completion pop-ups (Listform, tagproplist, proplist) share:
-// a borderless tool window with one sorted list that takes the focus, while
-// the characters typed into it go on into the editor after the character
-// that opened it.
+// a borderless window with one sorted list, while the characters typed go on
+// into the editor after the character that opened it.
+//
+// The keyboard never leaves the editor: a window that takes the focus loses
+// keys under real window managers (activation moves when the manager decides)
+// and is placed where a Wayland compositor likes. So the pop-up is a window
+// that takes no focus, placed by us relative to the main window (X11: an
+// override-redirect window exactly where asked; Wayland: a pop-up surface of
+// the main window), and the editor hands it its keys, in the order typed.
 //
 // Contract:
 // - popUp() shows the window on the next turn of the event loop, so the
 //   character that opened it is already in the editor when the activation
-//   reads the caret. hidePopup() cancels a pending popUp(). No pop-up opens
-//   while an input method is composing in the editor.
-// - Every activation (QEvent::WindowActivate) restarts ss and sl, sets the
-//   editor's insertion colour and font to the tag colour and font, sizes the
-//   list's font to the editor's and moves the window under CaretPoint (above
-//   the caret line near the bottom of the screen).
-// - Character keys in the list go first to windowKey(), then to listKey();
-//   other keys (arrows, page keys) move the list's selection natively.
-// - Losing the activation hides the window. Hiding by a key of the pop-up
-//   hands the focus back to the main window's editor.
+//   reads the caret; a key that arrives before that turn shows it first.
+//   hidePopup() cancels a pending popUp(). No pop-up opens while an input
+//   method is composing in the editor.
+// - Every activation (each time the window is shown) restarts ss and sl,
+//   sets the editor's insertion colour and font to the tag colour and font,
+//   sizes the list's font to the editor's and places the window under
+//   CaretPoint (above the caret line near the bottom of the screen) before
+//   it appears.
+// - While shown, every key pressed in the editor is the pop-up's: character
+//   keys go first to windowKey(), then to listKey(); other keys (arrows,
+//   page keys) move the list's selection as the list's own keys. The main
+//   window's shortcuts wait until it is hidden.
+// - A click in the editor, the editor losing the focus (another control, a
+//   menu, the main window deactivated) or committed input-method text hides
+//   it. A click on an entry selects it, a double-click chooses it.
+// - Moving the selection tells accessibility clients which entry is current
+//   (the list is never focused itself).
 // - Nothing here reports failures: a missing editor or main window makes the
 //   operations do nothing.
 #include <QListWidget>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -43,6 +57,8 @@ public:
     // The top visible row; setting it scrolls.
     int topIndex() const;
     void setTopIndex(int row);
+    // A key that moves the selection (arrows, page keys), as if typed here.
+    void navigate(QKeyEvent *e);
     // Height of whole rows closest to (not above) designPx, at least one row.
     int integralHeight(int designPx) const;
 
@@ -59,9 +75,9 @@ public:
     AssistPopup(Context &ctx, QWidget *owner, const QString &name);
     ~AssistPopup() override;
 
-    // Shows and activates the window once pending events have run.
+    // Shows the window once pending events have run (or at the next key).
     void popUp();
-    // Hides; hands the focus back to the editor if the pop-up had it.
+    // Hides, or cancels a pending popUp().
     void hidePopup();
     bool isPopUpPending() const { return m_pending; }
 
@@ -87,7 +103,8 @@ protected:
     // selected when none or the first is.
     void finishActivation();
 
-    virtual void activated() = 0;
+    // The activation's own steps; false when there is nothing to show.
+    virtual bool activated() = 0;
     // The window's own key handling: Backspace takes back one typed
     // character, a single-byte character goes into the editor.
     virtual void windowKey(int key);
@@ -97,13 +114,16 @@ protected:
     // Whether a pending popUp() should still show the window.
     virtual bool shouldShow() const { return true; }
 
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
     int m_designListHeightPx = 0;
 
 private:
     void showNow();
+    void handleKey(QKeyEvent *e);
+    // The editor's events come here from popUp() until hidePopup().
+    void watchEditor(bool on);
     static int keyAscii(const QKeyEvent *e);
     bool m_pending = false;
+    QPointer<SrcBox> m_watched;
 };

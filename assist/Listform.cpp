@@ -18,7 +18,10 @@ Listform::Listform(Context &ctx)
     m_designListHeightPx = Twips::toPxY(1815);
     List1->setObjectName(QStringLiteral("List1(0)"));
     List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
-    List1->setFont(QFont(QStringLiteral("MS UI Gothic"), 9.75));
+    List1->setAccessibleName(QStringLiteral("タグの候補"));
+    QFont font(QStringLiteral("MS UI Gothic"));
+    font.setPointSizeF(9.75);
+    List1->setFont(font);
     if (List1->count() == 0)
         loadList();
 }
@@ -29,16 +32,17 @@ void Listform::loadList()
     List1->setEntries(DictFiles::readTagList(DictFiles::tagFile(m_ctx.programFolder, mode)));
 }
 
-void Listform::activated()
+bool Listform::activated()
 {
     prepareActivation();
     sl = 0;
     if (SrcBox *ed = editor())
         ss = ed->selStart();
     List1->raise();
-    QCoreApplication::processEvents();
-    List1->setFocus(Qt::ActiveWindowFocusReason);
+    // Keys wait: they belong after the activation, in the order typed.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     finishActivation();
+    return true;
 }
 
 void Listform::listKey(int key)

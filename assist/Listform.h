@@ -23,7 +23,7 @@ public:
     void Unload();
 
 protected:
-    void activated() override;
+    bool activated() override;
     void listKey(int key) override;
     void closeEvent(QCloseEvent *e) override;
 

@@ -9,7 +9,6 @@
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QKeyEvent>
 
 namespace {
@@ -19,27 +18,23 @@ int currentMode(const Context &ctx)
     return ctx.mainHost() ? ctx.mainHost()->assistMode() : 0;
 }
 
-// Deletes the window together with the main window: it has no owner to do it.
-void dieWithMainWindow(Context &ctx, QWidget *w)
-{
-    if (QWidget *main = ctx.mainWidget())
-        QObject::connect(main, &QObject::destroyed, [p = QPointer<QWidget>(w)] { delete p.data(); });
-}
-
 } // namespace
 
+// Owned by the main window: a window that takes no focus is placed relative
+// to its parent (on Wayland, only so), and goes with it.
 PropListBase::PropListBase(Context &ctx, const QString &name, const QString &fileName, const char *background)
-    : AssistPopup(ctx, nullptr, name)
+    : AssistPopup(ctx, ctx.mainWidget(), name)
     , m_fileName(fileName)
 {
     resize(Twips::toPxX(2655), Twips::toPxY(1425));
     m_designListHeightPx = Twips::toPxY(1410);
     List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
-    List1->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSizeF(11.25);
+    List1->setFont(font);
     QPalette pal = List1->palette();
     pal.setColor(QPalette::Base, QColor(QString::fromLatin1(background)));
     List1->setPalette(pal);
-    dieWithMainWindow(ctx, this);
 }
 
 QString PropListBase::filePath() const
@@ -59,19 +54,18 @@ bool PropListBase::shouldShow() const
     return DictFiles::readSectionCount(Tag, filePath(), DictFiles::Reader::Quillon) > 0;
 }
 
-void PropListBase::activated()
+bool PropListBase::activated()
 {
     prepareActivation();
     const int count = DictFiles::readSectionCount(Tag, filePath(), DictFiles::Reader::Quillon);
     restartCount();
-    if (count <= 0) {
-        hidePopup();
-        return;
-    }
+    if (count <= 0)
+        return false;
     fillList(count);
-    QCoreApplication::processEvents();
-    List1->setFocus(Qt::ActiveWindowFocusReason);
+    // Keys wait: they belong after the activation, in the order typed.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     finishActivation();
+    return true;
 }
 
 void PropListBase::windowKey(int key)
@@ -92,7 +86,6 @@ void PropListBase::listKey(int key)
         if (SrcBox *ed = editor()) {
             // As if typed: the editor's own handling inserts it and looks
             // for the value list of the attribute just chosen.
-            ed->setFocus(Qt::OtherFocusReason);
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Equal, Qt::NoModifier, QStringLiteral("="));
             QCoreApplication::sendEvent(ed, &press);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Equal, Qt::NoModifier, QStringLiteral("="));
@@ -111,12 +104,14 @@ tagproplist::tagproplist(Context &ctx)
     : PropListBase(ctx, QStringLiteral("tagproplist"), DictFiles::attributeFileName(currentMode(ctx)), "#F0FFF0")
 {
     ctx.tagproplistWin = this;
+    List1->setAccessibleName(QStringLiteral("属性の候補"));
 }
 
 proplist::proplist(Context &ctx)
     : PropListBase(ctx, QStringLiteral("proplist"), DictFiles::valueFileName(currentMode(ctx)), "#FFF0FF")
 {
     ctx.proplistWin = this;
+    List1->setAccessibleName(QStringLiteral("値の候補"));
 }
 
 QString proplist::choiceText() const

@@ -6,9 +6,8 @@
 // A value is inserted between double quotes; "=" on an attribute chooses it
 // and types "=" into the editor, which opens that attribute's value list.
 //
-// Both are windows of their own (no owner), created by ReloadAssistance()
-// and registered as ctx.tagproplistWin / ctx.proplistWin; they are deleted
-// with the main window.
+// Both are created by ReloadAssistance(), owned by the main window and
+// registered as ctx.tagproplistWin / ctx.proplistWin.
 #include "assist/AssistPopup.h"
 
 class SrcBox;
@@ -28,7 +27,7 @@ protected:
     PropListBase(Context &ctx, const QString &name, const QString &fileName, const char *background);
     QString m_fileName;     // ppfile / Ppvaluefile
 
-    void activated() override;
+    bool activated() override;
     void windowKey(int key) override;
     void listKey(int key) override;
     bool shouldShow() const override;

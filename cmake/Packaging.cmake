@@ -20,6 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Japanese texts for the standard dialogs, the fonts that stand in for
 # the Windows font names.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-noto-cjk")
-# xdotool brings an external browser's window to the front.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdotool")
+# xdotool brings an external browser's window to the front; without the
+# fcitx5 module for Qt 6, fcitx5 (KDE and many other desktops) converts no
+# Japanese in the editor at all (IBus works through Qt's own plugin).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdotool, fcitx5-frontend-qt6")
 include(CPack)

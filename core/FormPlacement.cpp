@@ -44,7 +44,9 @@ private:
 
 } // namespace
 
-void RestoreFormPlacement(Context &ctx, QWidget *w, const QString &name)
+namespace {
+
+void restore(Context &ctx, QWidget *w, const QString &name, bool position)
 {
     if (!w)
         return;
@@ -56,12 +58,26 @@ void RestoreFormPlacement(Context &ctx, QWidget *w, const QString &name)
     w->resize(std::max(0, Twips::toPxX(width) - extraW), w->height());
     const double height = readNumber(ctx, name, "height", "8000");
     w->resize(w->width(), std::max(0, Twips::toPxY(height) - extraH));
-    const double top = readNumber(ctx, name, "top", "100");
-    w->move(w->frameGeometry().x(), Twips::toPxY(top));
-    const double left = readNumber(ctx, name, "left", "100");
-    w->move(Twips::toPxX(left), w->frameGeometry().y());
+    if (position) {
+        const double top = readNumber(ctx, name, "top", "100");
+        w->move(w->frameGeometry().x(), Twips::toPxY(top));
+        const double left = readNumber(ctx, name, "left", "100");
+        w->move(Twips::toPxX(left), w->frameGeometry().y());
+    }
     if (!w->isVisible())
         new OuterSizeOnShow(w, QSize(Twips::toPxX(width), Twips::toPxY(height)));
+}
+
+} // namespace
+
+void RestoreFormPlacement(Context &ctx, QWidget *w, const QString &name)
+{
+    restore(ctx, w, name, true);
+}
+
+void RestoreFormSize(Context &ctx, QWidget *w, const QString &name)
+{
+    restore(ctx, w, name, false);
 }
 
 void SaveFormPlacement(Context &ctx, QWidget *w, const QString &name)
@@ -79,4 +95,23 @@ void SaveFormPosition(Context &ctx, const QString &name, double topTwips, double
 {
     ctx.settings->put(name, QStringLiteral("top"), QString::number(topTwips));
     ctx.settings->put(name, QStringLiteral("left"), QString::number(leftTwips));
+}
+
+bool HasStoredPosition(const Context &ctx, const QString &name)
+{
+    // A stored value is never the NUL character: it tells "absent" apart.
+    const QString absent(QChar(0));
+    return ctx.settings->get(name, QStringLiteral("top"), absent) != absent
+        || ctx.settings->get(name, QStringLiteral("left"), absent) != absent;
+}
+
+QPoint BesidePlacement(const QRect &main, QSize outer, const QRect &available)
+{
+    const int right = main.x() + main.width();
+    if (right + outer.width() <= available.x() + available.width())
+        return QPoint(right, main.y());
+    const int below = main.y() + main.height();
+    if (below + outer.height() <= available.y() + available.height())
+        return QPoint(main.x(), below);
+    return QPoint(std::max(available.x(), available.x() + available.width() - outer.width()), main.y());
 }

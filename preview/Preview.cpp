@@ -1,6 +1,7 @@
 #include "preview/Preview.h"
 
 #include "core/Context.h"
+#include "core/FormPlacement.h"
 #include "core/MainHost.h"
 #include "platform/Desktop.h"
 #include "platform/Registry.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 
 namespace {
@@ -50,10 +52,16 @@ webform *PreviewWindow(Context &ctx)
     ctx.webformWin = w;
     if (QWidget *main = ctx.mainWidget()) {
         w->setWindowIcon(main->windowIcon());
-        // Just right of the main window, at its top. At start-up the stored
-        // placement is applied afterwards and wins.
-        const QRect outer = main->frameGeometry();
-        w->move(outer.x() + outer.width(), outer.y());
+        // Beside the main window, placed when it first appears: the main
+        // window has its place and frame by then. At start-up a stored
+        // placement is applied instead.
+        w->beforeFirstShow = [main = QPointer<QWidget>(main), w] {
+            if (!main)
+                return;
+            const QScreen *scr = main->screen();
+            const QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, 1 << 20, 1 << 20);
+            w->move(BesidePlacement(main->frameGeometry(), w->frameGeometry().size(), avail));
+        };
     }
     // The editor lives in another window: that window becomes active too.
     w->onFocusEditor = [&ctx] {

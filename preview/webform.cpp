@@ -127,6 +127,9 @@ webform::webform(Context &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("webform"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The preview shows itself when a page has loaded: the keyboard stays
+    // where the user is typing, under any window manager.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("IE PreView"));
 
     const double tx = Twips::perPixelX();
@@ -240,6 +243,11 @@ void webform::refresh(const QString &fallbackPath)
 
 void webform::navigationComplete(bool)
 {
+    if (beforeFirstShow) {
+        const auto place = std::move(beforeFirstShow);
+        beforeFirstShow = nullptr;
+        place();
+    }
     show();
     const QString address = addressText(srcbox1->url());
     Label1->setText(address);

@@ -53,6 +53,9 @@ public:
     // PreviewWindow(); empty hooks do nothing.
     std::function<void()> onFocusEditor;
     std::function<void()> onShowEditor;
+    // Runs once, right before the window first appears (the main window's
+    // frame is known by then); cleared when a stored placement is applied.
+    std::function<void()> beforeFirstShow;
 
     // The pictures of the four buttons (16 x 16), by button index.
     static QPixmap buttonPicture(int index);

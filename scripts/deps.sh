@@ -8,6 +8,8 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk qt6-translations-l10n
   xvfb xauth xdotool x11-utils
   desktop-file-utils appstream
+  # typing tests under real desktops (scripts/desktop-tests.sh), Japanese input
+  mutter weston qt6-wayland dbus-daemon fcitx5 fcitx5-frontend-qt6
   # the checked build and the fuzz targets (scripts/build-checked.sh)
   clang libclang-rt-14-dev
 )

@@ -12,5 +12,7 @@ bash scripts/deps.sh
 bash scripts/build.sh
 export QTWEBENGINE_DISABLE_SANDBOX=1
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j2
+# Typing from outside the program under real window managers and Wayland.
+bash scripts/desktop-tests.sh build
 bash scripts/build-checked.sh
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j2 -L "logic|gui|fuzz"

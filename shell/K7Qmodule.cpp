@@ -47,6 +47,8 @@ K7Qmain *Main(Context &ctx, const QString &commandLine)
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     main->Load();
     main->show();
+    // The keyboard starts in the editor, not in a window shown later.
+    main->activateWindow();
     main->startupAfterShow();                                      // 4, 5
     if (start.isEmpty() || !IsHtmlName(start)) {                   // 6, 7
         main->offerRecoveryAtStart();

@@ -246,7 +246,15 @@ void K7Qmain::startupAfterShow()
 {
     // Creating the font decoration window here keeps it loaded, hidden, for
     // the whole run.
-    RestoreFormPlacement(m_ctx, PreviewWindow(m_ctx), QStringLiteral("webform"));
+    // A new user's preview goes beside the main window when it first shows;
+    // once a placement is stored, that one.
+    webform *preview = PreviewWindow(m_ctx);
+    if (HasStoredPosition(m_ctx, QStringLiteral("webform"))) {
+        preview->beforeFirstShow = nullptr;
+        RestoreFormPlacement(m_ctx, preview, QStringLiteral("webform"));
+    } else {
+        RestoreFormSize(m_ctx, preview, QStringLiteral("webform"));
+    }
     RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), QStringLiteral("FontForm"));
 }
 

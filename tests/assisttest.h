@@ -54,9 +54,11 @@ struct App
     tagproplist *attrs() { return ctx().tagproplistWin.data(); }
     proplist *values() { return ctx().proplistWin.data(); }
 
-    App()
+    // testDictionaries: the small dictionary 1 above instead of the shipped one.
+    explicit App(bool testDictionaries = true)
     {
-        writeDictionary1(env.programFolder);
+        if (testDictionaries)
+            writeDictionary1(env.programFolder);
         env.loadMain();
         w = env.main;
         w->activateWindow();
@@ -101,12 +103,13 @@ inline void type(const QString &text)
     }
 }
 
-// The pop-up is shown, active and has its list focused.
-inline bool opened(QWidget *popup)
+// The pop-up is shown while the editor keeps the keyboard.
+inline bool opened(AssistPopup *popup)
 {
     return popup && QTest::qWaitFor([&] {
-               return popup->isVisible() && popup->isActiveWindow() && QApplication::focusWidget()
-                   && QApplication::focusWidget()->window() == popup;
+               QWidget *focus = QApplication::focusWidget();
+               return popup->isVisible() && focus && focus->window() != popup && focus->hasFocus()
+                   && focus->inherits("SrcBox");
            });
 }
 

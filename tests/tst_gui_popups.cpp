@@ -61,7 +61,10 @@ private slots:
     void tagListCloses_data();
     void tagListCloses();
     void tagListEnterDoesNothing();
-    void tagListFocusLossHides();
+    void tagListClosesWhenEditorLeft_data();
+    void tagListClosesWhenEditorLeft();
+    void keysBeforeShowingKeepTheirOrder();
+    void shortcutsWaitWhileShown();
     void tagListKeepsSelection();
     void tagListMissingFile();
     void tagListUnloadStoresPosition();
@@ -84,9 +87,16 @@ void TestPopups::modeChoiceLoadsLists()
     QVERIFY(app.listform());
     QVERIFY(app.attrs());
     QVERIFY(app.values());
-    QCOMPARE(app.listform()->parentWidget(), static_cast<QWidget *>(app.w));
-    QVERIFY(app.listform()->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(app.attrs()->parentWidget(), nullptr);
+    // Each a borderless window of the main window's that never takes the
+    // keyboard.
+    for (AssistPopup *p : {static_cast<AssistPopup *>(app.listform()), static_cast<AssistPopup *>(app.attrs()),
+                           static_cast<AssistPopup *>(app.values())}) {
+        QCOMPARE(p->parentWidget(), static_cast<QWidget *>(app.w));
+        QVERIFY(p->isWindow());
+        QVERIFY(p->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(p->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        QCOMPARE(p->List1->focusPolicy(), Qt::NoFocus);
+    }
     QCOMPARE(app.listform()->List1->count(), tagEntries().size());
     QCOMPARE(app.attrs()->ppfile(), QStringLiteral("\\Tagprop1.dat"));
     QCOMPARE(app.values()->Ppvaluefile(), QStringLiteral("\\PrpValue1.dat"));
@@ -344,12 +354,71 @@ void TestPopups::tagListEnterDoesNothing()
     QCOMPARE(app.box()->text(), QStringLiteral("x<TD"));
 }
 
-void TestPopups::tagListFocusLossHides()
+void TestPopups::tagListClosesWhenEditorLeft_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click in the editor") << "click";
+    QTest::newRow("another window activated") << "window";
+    QTest::newRow("another control of the main window") << "control";
+}
+
+void TestPopups::tagListClosesWhenEditorLeft()
+{
+    QFETCH(QString, how);
+    App app;
+    Listform *lf = openTagList(app);
+    QVERIFY(lf);
+    type(QStringLiteral("T"));
+    QWidget other;
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(app.box()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        app.box()->setSelStart(app.box()->length());
+    } else if (how == QLatin1String("window")) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    } else {
+        control(app.w, QStringLiteral("Command4"))->setFocus(Qt::TabFocusReason);
+    }
+    QTRY_VERIFY(!lf->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("x<T"));
+    // Keys go to the editor again, and a new "<" opens the list afresh.
+    if (how != QLatin1String("click"))
+        QVERIFY(app.ready());
+    type(QStringLiteral("b"));
+    QVERIFY(app.box()->text().endsWith(QLatin1Char('b')));
+    QVERIFY(!lf->isVisible());
+}
+
+void TestPopups::keysBeforeShowingKeepTheirOrder()
+{
+    // Keys typed faster than the event loop turns: the list is shown by the
+    // first key that finds it pending, and every key lands once, in order.
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("x"));
+    for (const char c : {'<', 'b', 'o'})
+        QTest::keyClick(app.box(), c);
+    QTest::keyClick(app.box(), Qt::Key_Space);
+    for (const char c : {'a', 'b', 'c'})
+        QTest::keyClick(app.box(), c);
+    QCoreApplication::processEvents();
+    QCOMPARE(app.box()->text(), QStringLiteral("x<BODYabc"));
+    QVERIFY(!app.listform()->isVisible());
+    QVERIFY(app.box()->hasFocus());
+}
+
+void TestPopups::shortcutsWaitWhileShown()
+{
+    // F7 opens the table dialog, except while a list has the keys.
     App app;
     QVERIFY(openTagList(app));
-    app.w->activateWindow();
-    QTRY_VERIFY(!app.listform()->isVisible());
+    QTest::keyClick(app.box(), Qt::Key_F7);
+    QCoreApplication::processEvents();
+    QVERIFY(app.listform()->isVisible());
+    QVERIFY(QApplication::activeWindow() == app.w);
+    key(Qt::Key_Escape);
+    QVERIFY(!app.listform()->isVisible());
     QCOMPARE(app.box()->text(), QStringLiteral("x<"));
 }
 

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs the tests labelled desktop (keys typed from outside the program) on the
+# desktops people use, each on its own X server (Xvfb), one after another:
+#   mutter   GNOME's window manager, X11 (mutter --x11)
+#   weston   a Wayland compositor (its X11 back end inside Xvfb, so that
+#            xdotool's keys reach its seat); Quillon runs as a native
+#            Wayland client there
+#   kwin     KDE's kwin_x11, when installed
+# A bare X server without a window manager is the ordinary test run's.
+# Usage: scripts/desktop-tests.sh [build-folder] [environment ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--inside" ]; then
+  # Inside xvfb-run: start the environment, run ctest in it, stop it.
+  envname=$2 build=$3
+  pids=()
+  cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
+  trap cleanup EXIT
+  wait_for() {   # what, seconds, command...
+    local what=$1 secs=$2; shift 2
+    for _ in $(seq $((secs * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "desktop-tests: $what did not start" >&2
+    return 1
+  }
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+  log=$(mktemp)
+  case "$envname" in
+    mutter)
+      LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --x11 --replace --sm-disable >"$log" 2>&1 &
+      pids+=($!)
+      wait_for mutter 30 wm_running || { cat "$log"; exit 1; } ;;
+    kwin)
+      LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$log" 2>&1 &
+      pids+=($!)
+      wait_for kwin_x11 30 wm_running || { cat "$log"; exit 1; } ;;
+    weston)
+      runtime=$(mktemp -d)
+      chmod 700 "$runtime"
+      export XDG_RUNTIME_DIR=$runtime
+      socket=quillon-test-$$
+      weston --backend=x11-backend.so --width=1280 --height=1000 --socket="$socket" \
+        --idle-time=0 >"$log" 2>&1 &
+      pids+=($!)
+      wait_for weston 30 test -S "$runtime/$socket" || { cat "$log"; exit 1; }
+      # The X server's keys go where the pointer is: into weston's window.
+      xdotool mousemove 640 500
+      export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland ;;
+    *)
+      echo "desktop-tests: unknown environment $envname" >&2
+      exit 2 ;;
+  esac
+  echo "== desktop tests under $envname"
+  rc=0
+  ctest --test-dir "$build" -L desktop --output-on-failure || rc=$?
+  [ "$rc" -eq 0 ] || { echo "-- $envname log:"; tail -20 "$log"; }
+  rm -f "$log"
+  exit "$rc"
+fi
+
+build=${1:-build}
+shift || true
+envs=("$@")
+if [ ${#envs[@]} -eq 0 ]; then
+  envs=(mutter weston)
+  command -v kwin_x11 >/dev/null && envs+=(kwin)
+fi
+export QTWEBENGINE_DISABLE_SANDBOX=1
+failed=()
+for e in "${envs[@]}"; do
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$e" "$build" || failed+=("$e")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "desktop tests failed under: ${failed[*]}" >&2
+  exit 1
+fi
+echo "desktop tests passed under: ${envs[*]}"

@@ -1,0 +1,289 @@
+// The typing road as a user types it: real key events from outside the
+// program (xdotool through the X server, or the X server under a Wayland
+// compositor's X11 window), at full speed and at 30 ms, through the three
+// completion lists. Run on a bare X server by the ordinary test run, and by
+// scripts/desktop-tests.sh under real window managers and a Wayland
+// compositor, where a list that took the keyboard used to lose keys.
+//
+// Skips where no key sender can reach the program (no X server, xdotool
+// missing) and says so.
+#include "assisttest.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+using namespace assisttest;
+
+namespace {
+
+constexpr int kWait = 60000;
+
+// One part of a road: text typed character by character, or named keys.
+struct Step
+{
+    bool keys;          // false: type the text; true: xdotool key names
+    QString what;
+};
+
+// One xdotool run for the whole road, so that nothing but the delay stands
+// between two keys: characters become key names.
+QStringList xdotoolArgs(const QList<Step> &road, int delayMs)
+{
+    static const QHash<QChar, QString> names = {
+        {u'<', QStringLiteral("less")},   {u'>', QStringLiteral("greater")}, {u'=', QStringLiteral("equal")},
+        {u' ', QStringLiteral("space")},  {u'"', QStringLiteral("quotedbl")}, {u'/', QStringLiteral("slash")},
+        {u'-', QStringLiteral("minus")},  {u'+', QStringLiteral("plus")},     {u'*', QStringLiteral("asterisk")}};
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)};
+    for (const Step &s : road) {
+        if (s.keys) {
+            args << s.what.split(QLatin1Char(' '));
+            continue;
+        }
+        for (const QChar c : s.what)
+            args << names.value(c, QString(c));
+    }
+    return args;
+}
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Where X says a window is: its absolute upper-left corner.
+QPoint xPosition(WId id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    if (!p.waitForFinished(10000))
+        return QPoint(-1, -1);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(out);
+    const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(out);
+    if (!x.hasMatch() || !y.hasMatch()) {
+        qWarning("xwininfo: %s %s", qPrintable(out), p.readAllStandardError().constData());
+
+        return QPoint(-1, -1);
+    }
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+}
+
+// Watches a typing road: where each list appeared against the caret, and
+// whether the editor ever lost the keyboard while the keys came.
+class RoadWatch : public QObject
+{
+public:
+    RoadWatch(App &app)
+        : m_app(app)
+    {
+        for (AssistPopup *p : {static_cast<AssistPopup *>(app.listform()), static_cast<AssistPopup *>(app.attrs()),
+                               static_cast<AssistPopup *>(app.values())})
+            p->installEventFilter(this);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (QApplication::focusWidget() != m_app.box() || !m_app.w->isActiveWindow())
+                ++lostKeyboard;
+        });
+        m_poll.start(2);
+    }
+    ~RoadWatch() override
+    {
+        for (AssistPopup *p : {static_cast<AssistPopup *>(m_app.listform()), static_cast<AssistPopup *>(m_app.attrs()),
+                               static_cast<AssistPopup *>(m_app.values())})
+            if (p)
+                p->removeEventFilter(this);
+    }
+
+    int shown = 0;
+    int lostKeyboard = 0;
+    QStringList misplaced;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show) {
+            ++shown;
+            auto *p = static_cast<AssistPopup *>(o);
+            // Under the caret line: the list's top left corner a line below
+            // the caret, or above the line near the bottom of the screen.
+            const QRect caret(m_app.box()->mapToGlobal(m_app.box()->caretRectPx().topLeft()),
+                              m_app.box()->caretRectPx().size());
+            const QPoint at = p->pos();
+            const bool below = at.y() >= caret.bottom() - 4 && at.y() <= caret.bottom() + caret.height() + 12;
+            const bool above = at.y() + p->height() <= caret.top() + 4;
+            const bool left = qAbs(at.x() - caret.left()) <= 30;
+            if (!(left && (below || above)))
+                misplaced << QStringLiteral("%1 at (%2,%3), caret (%4,%5)")
+                                 .arg(o->objectName()).arg(at.x()).arg(at.y()).arg(caret.left()).arg(caret.top());
+        }
+        return false;
+    }
+
+private:
+    App &m_app;
+    QTimer m_poll;
+};
+
+QList<QPair<QObject *, int>> g_descendants;
+void recordDescendant(QAccessibleEvent *e)
+{
+    if (e->type() == QAccessible::ActiveDescendantChanged)
+        g_descendants.append({e->object(), e->child()});
+}
+
+} // namespace
+
+class TestDesktopTyping : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void road_data();
+    void road();
+    void listsAreWhereXPutsThem();
+    void listTellsAccessibilityTheCurrentEntry();
+    void cleanupTestCase();
+
+private:
+    // Types the road from outside and waits until the keys have come.
+    bool send(const QList<Step> &road, int delayMs);
+    std::unique_ptr<App> m_app;
+};
+
+void TestDesktopTyping::initTestCase()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")
+        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("no X server with xdotool to type from outside the program");
+    // The shipped dictionaries: the roads are those a new user types.
+    m_app = std::make_unique<App>(false);
+    m_app->w->raise();
+    QVERIFY2(QTest::qWaitForWindowActive(m_app->w, kWait), "the window manager did not activate the main window");
+    QVERIFY(m_app->ready());
+}
+
+void TestDesktopTyping::cleanupTestCase()
+{
+    m_app.reset();
+}
+
+bool TestDesktopTyping::send(const QList<Step> &road, int delayMs)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), xdotoolArgs(road, delayMs));
+    if (!xdotool.waitForStarted(10000))
+        return false;
+    // The program's own event loop runs while the keys come.
+    const bool done = QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, kWait);
+    if (!done || xdotool.exitCode() != 0) {
+        qWarning("xdotool: %s", xdotool.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+void TestDesktopTyping::road_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<QString>("typed");       // what the editor gains
+    QTest::addColumn<int>("delay");
+    const QList<Step> a = {{false, QStringLiteral("<bo abcdefghij")}};
+    const QList<Step> b = {{false, QStringLiteral("<p")}, {true, QStringLiteral("Escape")},
+                           {false, QStringLiteral("klmnop")}};
+    const QList<Step> c = {{false, QStringLiteral("<font  s=3 qrstuv")}};
+    const QList<Step> d = {{false, QStringLiteral("<ta")}, {true, QStringLiteral("space")},
+                           {false, QStringLiteral(" b")}, {true, QStringLiteral("space")},
+                           {false, QStringLiteral("2")}, {true, QStringLiteral("End")},
+                           {false, QStringLiteral(">xyz")}};
+    const QList<Step> e = {{false, QStringLiteral("<tr")}, {true, QStringLiteral("Return BackSpace")},
+                           {false, QStringLiteral("d>")}, {true, QStringLiteral("Return")},
+                           {false, QStringLiteral("end")}};
+    for (const int delay : {30, 5, 0}) {
+        const QByteArray at = " at " + QByteArray::number(delay) + " ms";
+        QTest::newRow("tag list, space chooses" + at) << a << QStringLiteral("<BODYabcdefghij") << delay;
+        QTest::newRow("tag list, Escape closes" + at) << b << QStringLiteral("<pklmnop") << delay;
+        QTest::newRow("tag, attribute and value lists" + at) << c << QStringLiteral("<FONT SIZE=\"3\"qrstuv") << delay;
+        QTest::newRow("attribute chosen, typed over its *" + at)
+            << d << QStringLiteral("<TABLE BORDER=\"2\">xyz") << delay;
+        QTest::newRow("Enter does nothing in a list, then a line" + at)
+            << e << QStringLiteral("<td>\r\nend") << delay;
+    }
+}
+
+void TestDesktopTyping::road()
+{
+    QFETCH(QList<Step>, steps);
+    QFETCH(QString, typed);
+    QFETCH(int, delay);
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    const QString start = QStringLiteral("<HTML>\r\n");
+    app.setText(start);
+    RoadWatch watch(app);
+    QVERIFY(send(steps, delay));
+    QTRY_COMPARE_WITH_TIMEOUT(app.box()->text(), start + typed, 5000);
+    QVERIFY2(watch.misplaced.isEmpty(), qPrintable(watch.misplaced.join(QStringLiteral("; "))));
+    QVERIFY(watch.shown > 0);
+    QCOMPARE(watch.lostKeyboard, 0);
+    // Not stuck: the next key after the road is the editor's, as typed.
+    QVERIFY(send({{true, QStringLiteral("Return")}, {false, QStringLiteral("ok")}}, delay));
+    QTRY_COMPARE_WITH_TIMEOUT(app.box()->text(), start + typed + QStringLiteral("\r\nok"), 5000);
+}
+
+void TestDesktopTyping::listsAreWhereXPutsThem()
+{
+    if (!onX11())
+        QSKIP("X11 only: a Wayland client cannot read where its windows are");
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<HTML>\r\n"));
+    QVERIFY(send({{false, QStringLiteral("<")}}, 30));
+    QVERIFY(opened(app.listform()));
+    const QPoint real = xPosition(app.listform()->windowHandle()->winId());
+    QCOMPARE(real, app.listform()->pos());
+    const QPoint caret = app.box()->mapToGlobal(app.box()->caretRectPx().bottomLeft());
+    QVERIFY2(qAbs(real.x() - caret.x()) <= 30 && real.y() >= caret.y() - 4 && real.y() <= caret.y() + 40,
+             qPrintable(QStringLiteral("list at (%1,%2), caret line bottom (%3,%4)")
+                            .arg(real.x()).arg(real.y()).arg(caret.x()).arg(caret.y())));
+    QVERIFY(send({{true, QStringLiteral("Escape")}}, 30));
+    QTRY_VERIFY(!app.listform()->isVisible());
+}
+
+void TestDesktopTyping::listTellsAccessibilityTheCurrentEntry()
+{
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<HTML>\r\n"));
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive())
+        QSKIP("this platform has no accessibility bridge");
+    QAccessible::installUpdateHandler(recordDescendant);
+    g_descendants.clear();
+    const bool sent = send({{false, QStringLiteral("<t")}, {true, QStringLiteral("Down")}}, 30);
+    QAccessible::installUpdateHandler(nullptr);
+    QVERIFY(sent);
+    Listform *lf = app.listform();
+    QVERIFY(opened(lf));
+    // Moving through the list names the entry a screen reader should read,
+    // while the keyboard stays in the editor.
+    QVERIFY(!g_descendants.isEmpty());
+    QCOMPARE(g_descendants.last().first, static_cast<QObject *>(lf->List1));
+    QCOMPARE(g_descendants.last().second, lf->List1->currentRow());
+    QVERIFY(lf->List1->currentRow() > 0);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(lf->List1);
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("タグの候補"));
+    QCOMPARE(list->role(), QAccessible::List);
+    QVERIFY(list->childCount() >= lf->List1->count());
+    QVERIFY(app.box()->hasFocus());
+    QVERIFY(send({{true, QStringLiteral("Escape")}}, 30));
+    QTRY_VERIFY(!lf->isVisible());
+}
+
+QTEST_MAIN(TestDesktopTyping)
+#include "tst_desktop_typing.moc"
