@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 
 // --- AssistList ---
 
@@ -86,13 +87,29 @@ int AssistList::integralHeight(int designPx) const
 
 // --- AssistPopup ---
 
+namespace {
+
+// On Wayland a surface of our own, even a pop-up surface that asks for no
+// keyboard, is the compositor's to focus and place (weston hands the
+// keyboard to another of our windows when one closes): there the list is a
+// child of the main window, drawn inside it.
+bool insideOwner(const QWidget *owner)
+{
+    return owner && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 AssistPopup::AssistPopup(Context &ctx, QWidget *owner, const QString &name)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(owner, insideOwner(owner) ? Qt::Widget
+                                        : Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     , m_ctx(ctx)
 {
     setObjectName(name);
     setAccessibleName(name);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A child would otherwise appear with its parent.
+    hide();
     List1 = new AssistList(this);
     // A click on an entry must not move the focus out of the editor.
     List1->setFocusPolicy(Qt::NoFocus);
@@ -148,11 +165,16 @@ void AssistPopup::showNow()
         watchEditor(false);
         return;
     }
-    // Placed before it appears: a Wayland pop-up surface keeps the place it
-    // was mapped at.
+    // Placed before it appears, as it appears nowhere else first.
     if (!activated()) {
         hidePopup();
         return;
+    }
+    // A window that takes no focus and belongs to the main window.
+    if (QWidget *owner = parentWidget(); owner && isWindow()) {
+        winId();
+        if (QWindow *own = windowHandle(); own && owner->window()->windowHandle())
+            own->setTransientParent(owner->window()->windowHandle());
     }
     show();
     raise();
@@ -179,11 +201,15 @@ double AssistPopup::prepareActivation()
         f.setPointSizeF(fs);
     List1->setFont(f);
     const QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double screenH = scr ? scr->geometry().height() * Twips::perPixelY() : 1e9;
-    const QPoint pos = PopupLogic::placeUnderCaret(m_ctx.CaretPoint, fs, height() * Twips::perPixelY(), screenH);
+    double bottomTwips = scr ? scr->geometry().height() * Twips::perPixelY() : 1e9;
+    // Inside the main window its bottom is the limit.
+    if (!isWindow() && parentWidget())
+        bottomTwips = parentWidget()->mapToGlobal(QPoint(0, parentWidget()->height())).y() * Twips::perPixelY();
+    const QPoint pos = PopupLogic::placeUnderCaret(m_ctx.CaretPoint, fs, height() * Twips::perPixelY(), bottomTwips);
     PosLabel.Top = pos.y();
     PosLabel.Left = pos.x();
-    move(Twips::toPxX(PosLabel.Left), Twips::toPxY(PosLabel.Top));
+    const QPoint global(Twips::toPxX(PosLabel.Left), Twips::toPxY(PosLabel.Top));
+    move(isWindow() || !parentWidget() ? global : parentWidget()->mapFromGlobal(global));
     return fs;
 }
 

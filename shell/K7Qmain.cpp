@@ -11,9 +11,12 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "platform/Vb.h"
+#include "preview/webform.h"
 #include "shell/K7Qmodule.h"
 
 #include <QApplication>
+#include <QShowEvent>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -389,6 +392,20 @@ void K7Qmain::changeEvent(QEvent *e)
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange)
         layoutControls();
+}
+
+void K7Qmain::showEvent(QShowEvent *e)
+{
+    // A Wayland compositor gives the keyboard to the window that appears
+    // last and lets no program take it back: the preview, which otherwise
+    // appears once its page has loaded, appears just before this window.
+    // (On X11 it appears without taking the keyboard.)
+    if (!e->spontaneous() && !m_shownOnce && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (QWidget *preview = m_ctx.webformWin.data(); preview && !preview->isVisible())
+            preview->show();
+    }
+    m_shownOnce = true;
+    QMainWindow::showEvent(e);
 }
 
 bool K7Qmain::event(QEvent *e)

@@ -125,6 +125,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
     bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void createControls();
@@ -197,6 +198,7 @@ private:
         QByteArray bytes;
     } m_pageBytesCache;
     bool m_closeConfirmed = false;
+    bool m_shownOnce = false;      // the first show places the preview first on Wayland
     QTimer *m_recoveryTimer = nullptr;
 
     Context &m_ctx;

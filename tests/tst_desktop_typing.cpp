@@ -16,7 +16,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QScopeGuard>
 
 using namespace assisttest;
 
@@ -90,6 +92,9 @@ public:
                 ++lostKeyboard;
         });
         m_poll.start(2);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
+            focusLog << (w ? w->objectName() + QLatin1Char('/') + w->title() : QStringLiteral("none"));
+        });
     }
     ~RoadWatch() override
     {
@@ -101,6 +106,7 @@ public:
 
     int shown = 0;
     int lostKeyboard = 0;
+    QStringList focusLog;   // windows that had the keyboard meanwhile
     QStringList misplaced;
 
 protected:
@@ -109,11 +115,17 @@ protected:
         if (e->type() == QEvent::Show) {
             ++shown;
             auto *p = static_cast<AssistPopup *>(o);
+            // Part of the main window (inside it on Wayland), never a window
+            // of its own.
+            const bool owned = p->isWindow() ? p->windowHandle() && p->windowHandle()->transientParent() == m_app.w->windowHandle()
+                                             : p->window() == m_app.w;
+            if (!owned)
+                misplaced << o->objectName() + QStringLiteral(" without the main window as its parent");
             // Under the caret line: the list's top left corner a line below
             // the caret, or above the line near the bottom of the screen.
             const QRect caret(m_app.box()->mapToGlobal(m_app.box()->caretRectPx().topLeft()),
                               m_app.box()->caretRectPx().size());
-            const QPoint at = p->pos();
+            const QPoint at = p->mapToGlobal(QPoint(0, 0));
             const bool below = at.y() >= caret.bottom() - 4 && at.y() <= caret.bottom() + caret.height() + 12;
             const bool above = at.y() + p->height() <= caret.top() + 4;
             const bool left = qAbs(at.x() - caret.left()) <= 30;
@@ -147,6 +159,7 @@ private slots:
     void road();
     void listsAreWhereXPutsThem();
     void listTellsAccessibilityTheCurrentEntry();
+    void newUserStartsTypingInTheEditor();
     void cleanupTestCase();
 
 private:
@@ -229,7 +242,7 @@ void TestDesktopTyping::road()
     QTRY_COMPARE_WITH_TIMEOUT(app.box()->text(), start + typed, 5000);
     QVERIFY2(watch.misplaced.isEmpty(), qPrintable(watch.misplaced.join(QStringLiteral("; "))));
     QVERIFY(watch.shown > 0);
-    QCOMPARE(watch.lostKeyboard, 0);
+    QVERIFY2(watch.lostKeyboard == 0, qPrintable(watch.focusLog.join(QStringLiteral(", "))));
     // Not stuck: the next key after the road is the editor's, as typed.
     QVERIFY(send({{true, QStringLiteral("Return")}, {false, QStringLiteral("ok")}}, delay));
     QTRY_COMPARE_WITH_TIMEOUT(app.box()->text(), start + typed + QStringLiteral("\r\nok"), 5000);
@@ -283,6 +296,80 @@ void TestDesktopTyping::listTellsAccessibilityTheCurrentEntry()
     QVERIFY(app.box()->hasFocus());
     QVERIFY(send({{true, QStringLiteral("Escape")}}, 30));
     QTRY_VERIFY(!lf->isVisible());
+}
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+void TestDesktopTyping::newUserStartsTypingInTheEditor()
+{
+    // The program as a new user starts it: no stored placement, a page on
+    // the command line. Once the preview has appeared (after its page has
+    // loaded), the main window still has the keyboard, and the preview
+    // stands beside it.
+    if (!onX11() || !run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+                         .contains(QLatin1String("window id")))
+        QSKIP("needs an X11 window manager that reports the active window");
+    // This program's own windows step aside, as other programs' windows
+    // would not be focused over a window the user is typing in.
+    QList<QPointer<QWidget>> hidden;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible()) {
+            hidden << w;
+            w->hide();
+        }
+    const auto restore = qScopeGuard([&] {
+        for (QWidget *w : std::as_const(hidden))
+            if (w)
+                w->show();
+    });
+    QTemporaryDir home;
+    const QString page = home.filePath(QStringLiteral("start.htm"));
+    writeBytes(page, "<html><head><title>start</title></head><body>x</body></html>\r\n");
+    QProcess quillon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        env.insert(QString::fromLatin1(v), home.filePath(QString::fromLatin1(v)));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    quillon.setProcessEnvironment(env);
+    quillon.start(QStringLiteral(QUILLON_PROGRAM_DIR "/Quillon"), {page});
+    QVERIFY(quillon.waitForStarted());
+    const auto windowId = [](const QString &name) {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), name})
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    QString mainId, previewId;
+    QVERIFY(QTest::qWaitFor([&] {
+        mainId = windowId(QStringLiteral("^Quillon Pad"));
+        previewId = windowId(QStringLiteral("^IE PreView"));
+        return !mainId.isEmpty() && !previewId.isEmpty();
+    }, kWait));
+    QTest::qWait(1500);   // what a window manager does on a new window, it has done by now
+    const QString active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    const QString mainGeom = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), mainId});
+    const QString previewGeom = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), previewId});
+    quillon.kill();
+    quillon.waitForFinished();
+    QCOMPARE(active, mainId);
+    // Beside: the preview's left edge right of the main window's left edge
+    // plus its width (xdotool reports the client area).
+    const auto number = [](const QString &text, const char *pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern)).match(text).captured(1).toInt();
+    };
+    const int mainX = number(mainGeom, "Position: (-?\\d+),");
+    const int mainW = number(mainGeom, "Geometry: (\\d+)x");
+    const int previewX = number(previewGeom, "Position: (-?\\d+),");
+    QVERIFY2(previewX >= mainX + mainW, qPrintable(mainGeom + QLatin1String(" / ") + previewGeom));
 }
 
 QTEST_MAIN(TestDesktopTyping)

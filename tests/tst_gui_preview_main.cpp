@@ -1,6 +1,7 @@
 // The preview routines and the preview window with the real main window:
 // its controls feed the routines, its editor takes the focus back, and its
 // size rules meet the tiling.
+#include "core/FormPlacement.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
@@ -90,9 +91,19 @@ void TstGuiPreviewMain::placedRightOfTheMainWindow()
     w->move(40, 30);
     QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(40, 30));
     webform *pv = PreviewWindow(*env->ctx);
-    QCOMPARE(pv->pos(), QPoint(w->frameGeometry().x() + w->frameGeometry().width(), w->frameGeometry().y()));
     QCOMPARE(pv->windowIcon().cacheKey(), w->windowIcon().cacheKey());
     QVERIFY(!pv->isVisible());
+    // Placed when it first appears, once its page has loaded.
+    pv->navigate(env->ctx->file(QStringLiteral("\\Title.htm")));
+    QTRY_VERIFY_WITH_TIMEOUT(pv->isVisible(), kLoadTimeout);
+    // Right of the main window where the screen has room for it (the rule's
+    // other cases are tst_tiling's).
+    // (The preview's own width rule may change its width by a few pixels
+    // once shown.)
+    const QPoint want = BesidePlacement(w->frameGeometry(), pv->frameGeometry().size(), w->screen()->availableGeometry());
+    QVERIFY2(qAbs(pv->frameGeometry().x() - want.x()) <= 8 && pv->frameGeometry().y() == want.y(),
+             qPrintable(QStringLiteral("at (%1,%2), want (%3,%4)").arg(pv->frameGeometry().x()).arg(pv->frameGeometry().y())
+                            .arg(want.x()).arg(want.y())));
 }
 
 void TstGuiPreviewMain::keysAndLabelClickReturnToEditor()

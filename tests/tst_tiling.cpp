@@ -1,5 +1,6 @@
 // Window arrangement of the main and preview windows, as pure geometry in
 // twips (outer rectangles).
+#include "core/FormPlacement.h"
 #include "preview/Tiling.h"
 
 #include <QTest>
@@ -22,7 +23,37 @@ class TstTiling : public QObject
 private slots:
     void tile_data();
     void tile();
+    void besidePlacement_data();
+    void besidePlacement();
 };
+
+// A new user's preview beside the main window (pixels).
+void TstTiling::besidePlacement_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+    const QRect screen(0, 0, 1280, 1024);
+    QTest::newRow("room to the right: right of it, at its top")
+        << QRect(7, 7, 560, 560) << QSize(402, 533) << screen << QPoint(567, 7);
+    QTest::newRow("exactly fits to the right") << QRect(0, 0, 878, 500) << QSize(402, 533) << screen << QPoint(878, 0);
+    QTest::newRow("no room to the right: below it, at its left")
+        << QRect(100, 10, 1000, 400) << QSize(402, 533) << screen << QPoint(100, 410);
+    QTest::newRow("room on neither side: as far right as the screen allows")
+        << QRect(100, 10, 1000, 900) << QSize(402, 533) << screen << QPoint(878, 10);
+    QTest::newRow("a second screen to the right of the first")
+        << QRect(1300, 50, 500, 500) << QSize(402, 533) << QRect(1280, 0, 1920, 1080) << QPoint(1800, 50);
+}
+
+void TstTiling::besidePlacement()
+{
+    QFETCH(QRect, main);
+    QFETCH(QSize, outer);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(BesidePlacement(main, outer, available), expected);
+}
 
 void TstTiling::tile_data()
 {
