@@ -230,6 +230,29 @@ private slots:
         QCOMPARE(readBytes(page), theirs);
     }
 
+    // Save As onto the page itself asks as "上書保存" does.
+    void saveAsOntoThePageAsks_data()
+    {
+        QTest::addColumn<int>("overwriteAnswer");
+        QTest::newRow("いいえ") << int(Dialogs::No);
+        QTest::newRow("はい") << int(Dialogs::Yes);
+    }
+    void saveAsOntoThePageAsks()
+    {
+        QFETCH(int, overwriteAnswer);
+        typeAtEnd(QStringLiteral("mine"));
+        const QString mine = w->editor()->text();
+        const QByteArray theirs("theirs");
+        writeBytes(page, theirs);
+        dialogs().queuePath(page);
+        dialogs().queueAnswer(Dialogs::Yes);
+        dialogs().queueAnswer(overwriteAnswer);
+        w->mnSaveClick();
+        QCOMPARE(dialogs().asked().mid(1), (QStringList{QStringLiteral("同名ファイルがあります。上書きしますか？"), kOverwrite}));
+        QCOMPARE(readBytes(page), overwriteAnswer == Dialogs::Yes ? Codec::encode(mine) : theirs);
+        QCOMPARE(w->EditFrg, short(overwriteAnswer == Dialogs::Yes ? 0 : -1));
+    }
+
     // touch changes the time and not the bytes: nothing happens, edited or not.
     void touchIsNoChange_data()
     {
