@@ -1,6 +1,7 @@
 #pragma once
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
-// bar, and the state of the open page. Features see it only as a MainHost.
+// bar, and the face of the open page (OpenPage): RTFlabel, the title,
+// EditFrg and Srcboxstr. Features see it only as a MainHost.
 #include "core/MainHost.h"
 #include "platform/ShownTextLabel.h"
 #include <QAction>
@@ -225,5 +226,4 @@ private:
 public:
     // Pages longer than this many bytes go into the editor in slices.
     int pageSliceBytes = 1 << 20;
-    bool isSaving() const { return m_saving; }
 };
