@@ -230,6 +230,19 @@ private slots:
         QCOMPARE(readBytes(page), theirs);
     }
 
+    // The window activated looks at the page at once, before the watch's
+    // report has settled.
+    void activationLooksAtThePage()
+    {
+        const QByteArray theirs = lines(5, "theirs");
+        writeBytes(page, theirs);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(w, &activate);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->editor()->text(), Codec::decode(theirs));
+        QVERIFY(note()->isVisible());
+    }
+
     // Save As onto the page itself asks as "上書保存" does.
     void saveAsOntoThePageAsks_data()
     {
