@@ -208,6 +208,7 @@ void K7Qmain::HtmFileOpen(const QString &path)
     m_overwriteAllowed = {};
     m_recreateAllowed = false;
     m_goneNoticed = false;
+    m_goneSuspected = false;
     showPage();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
