@@ -29,6 +29,9 @@ PageLock::Result PageLock::take(const QString &folder, const QString &page)
     struct stat dir{};
     if (::lstat(QFile::encodeName(folder).constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) || dir.st_uid != ::getuid())
         return Result::Unavailable;
+    // The names tell which pages are open: for this user's eyes only.
+    if ((dir.st_mode & 077) != 0)
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
     const QByteArray id = QCryptographicHash::hash(page.toUtf8(), QCryptographicHash::Sha1).toHex();
     const QString file = folder + QLatin1Char('/') + QString::fromLatin1(id) + QStringLiteral(".lock");
     const QByteArray name = QFile::encodeName(file);
