@@ -3,6 +3,7 @@
 #include "core/MainHost.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/PageLock.h"
 #include "platform/Recovery.h"
 #include "platform/SettingsStore.h"
 
@@ -14,6 +15,7 @@
 Context::Context(const QString &folder, const QString &settingsFile)
     : programFolder(folder)
     , recoveryFolder(Recovery::defaultFolder())
+    , lockFolder(PageLock::defaultFolder())
     , settings(std::make_unique<SettingsStore>(settingsFile))
     , dialogs(std::make_unique<Dialogs>())
     , desktop(std::make_unique<Desktop>())

@@ -59,6 +59,8 @@ public:
     QString executableFolder;   // where the other program is; empty: the program folder
     // Where recovery copies of unsaved pages are kept.
     QString recoveryFolder;
+    // Where the pages open in this user's running programs are marked.
+    QString lockFolder;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<Desktop> desktop;
@@ -75,19 +77,19 @@ public:
     // when it goes.
     void setMainHost(MainHost *host);
 
-    // Windows. Created when first needed through the accessors below
-    // (those kept loaded for the whole run are created by the main window);
-    // a window that unloads deletes itself and the pointer becomes null.
-    QPointer<webform> webformWin;
-    QPointer<Listform> listformWin;
-    QPointer<tagproplist> tagproplistWin;
-    QPointer<proplist> proplistWin;
-    QPointer<FontForm> fontFormWin;
-    QPointer<TableForm> tableFormWin;
-    QPointer<WAKUform> wakuFormWin;
-    QPointer<FindForm> findFormWin;
-    QPointer<Setting> settingWin;
-    QPointer<tategakiform> tateFormWin;
+    // Windows. Each is created by its own feature when first needed (those
+    // kept loaded for the whole run at the main window's start); a window
+    // that unloads deletes itself and the pointer becomes null.
+    QPointer<webform> webformWin;           // PreviewWindow(), preview/Preview.h
+    QPointer<Listform> listformWin;         // ReloadAssistance(), assist/PropLists.h
+    QPointer<tagproplist> tagproplistWin;   // ReloadAssistance()
+    QPointer<proplist> proplistWin;         // ReloadAssistance()
+    QPointer<FontForm> fontFormWin;         // FontForm::instance()
+    QPointer<TableForm> tableFormWin;       // TableForm::instance()
+    QPointer<WAKUform> wakuFormWin;         // WAKUform::instance()
+    QPointer<FindForm> findFormWin;         // ShowFindForm(), editor/FindForm.h
+    QPointer<Setting> settingWin;           // ShowSetting(), editor/Setting.h
+    QPointer<tategakiform> tateFormWin;     // tategakiform::instance()
 
     // Ends the process at once without unloading other windows. The default
     // leaves the event loop; tests replace it to observe the call.

@@ -2,8 +2,8 @@
 // What the features may use of the main window, and nothing more. The main
 // window (shell/) implements it; a feature reaches it through
 // Context::mainHost(), which is null while there is no main window, so a
-// feature's room is its own folder, this interface, the Context and
-// platform/.
+// feature's room is its own folder, the features it is allowed to build on
+// (scripts/check-layers.sh), this interface, the Context and platform/.
 #include <QString>
 
 class QWidget;

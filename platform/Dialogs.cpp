@@ -53,7 +53,8 @@ private:
 
 } // namespace
 
-int Dialogs::msgBox(QWidget *parent, const QString &text, Buttons buttons, const QString &title)
+int Dialogs::msgBox(QWidget *parent, const QString &text, Buttons buttons, const QString &title,
+                    const QStringList &captions, Answer defaultAnswer)
 {
     m_asked << text;
     if (!m_answers.isEmpty())
@@ -79,6 +80,15 @@ int Dialogs::msgBox(QWidget *parent, const QString &text, Buttons buttons, const
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    const QMessageBox::StandardButton order[] = {buttons == OkOnly ? QMessageBox::Ok : QMessageBox::Yes,
+                                                 QMessageBox::No, QMessageBox::Cancel};
+    for (int i = 0; i < captions.size() && i < 3; ++i)
+        if (QAbstractButton *b = box.button(order[i]))
+            b->setText(captions[i]);
+    if (defaultAnswer == No)
+        box.setDefaultButton(QMessageBox::No);
+    else if (defaultAnswer == Cancel && buttons == YesNoCancel)
+        box.setDefaultButton(QMessageBox::Cancel);
     // Without a Cancel button neither Escape nor the close box answers: only
     // Yes or No does (QMessageBox would take No for them).
     EscapeEater eater;

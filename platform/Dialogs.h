@@ -19,10 +19,13 @@ public:
 
     virtual ~Dialogs() = default;
 
-    // Title defaults to the program's title. The first button is the default;
-    // Escape answers Cancel only where there is one (OK alone: OK).
+    // Title defaults to the program's title. The first button is the default
+    // unless defaultAnswer names another; Escape answers Cancel only where
+    // there is one (OK alone: OK). captions, when given, replace the
+    // buttons' texts in order (Yes, No, Cancel); the answers stay the same.
     int msgBox(QWidget *parent, const QString &text, Buttons buttons,
-               const QString &title = QString());
+               const QString &title = QString(), const QStringList &captions = {},
+               Answer defaultAnswer = Answer(0));
 
     // Empty result: cancelled.
     QString openFile(QWidget *parent, const QString &filter, const QString &initialDir);

@@ -397,6 +397,28 @@ QRect SrcBox::caretRectPx() const
     return cursorRect().translated(viewport()->geometry().topLeft());
 }
 
+int SrcBox::caretLine() const
+{
+    return textCursor().blockNumber();
+}
+
+void SrcBox::setCaretLine(int line)
+{
+    const QTextBlock b = document()->findBlockByNumber(std::clamp(line, 0, document()->blockCount() - 1));
+    QTextCursor c(b);
+    setTextCursor(c);
+}
+
+int SrcBox::scrollPosition() const
+{
+    return verticalScrollBar()->value();
+}
+
+void SrcBox::setScrollPosition(int value)
+{
+    verticalScrollBar()->setValue(value);
+}
+
 void SrcBox::resizeEvent(QResizeEvent *e)
 {
     QPlainTextEdit::resizeEvent(e);

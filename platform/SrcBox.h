@@ -155,6 +155,13 @@ public:
 
     // Caret rectangle in pixels, client coordinates of the control.
     QRect caretRectPx() const;
+    // The line the caret is on, from 0; setCaretLine puts the caret at the
+    // start of that line (the last line when there are fewer).
+    int caretLine() const;
+    void setCaretLine(int line);
+    // The vertical scroll position, in the control's own units.
+    int scrollPosition() const;
+    void setScrollPosition(int value);
 
     // --- drag and drop ---
     Mode dragMode() const { return m_dragMode; }

@@ -39,7 +39,7 @@ bool startBrowser(Context &ctx, const PreviewHost &host)
 
 bool writeCopy(const PreviewHost &host)
 {
-    return host.writePage && host.writePage(host.copyPath);
+    return host.copyWritten || (host.writePage && host.writePage(host.copyPath));
 }
 
 } // namespace
@@ -101,7 +101,7 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
     const QString &p = host.copyPath;
     // Events run below may take the main window's controls away.
     const QPointer<QLabel> label2 = host.Label2;
-    // 1: the preview copy from the editor, and the browser reloads it.
+    // The preview copy from the editor, and the browser reloads it.
     if (!p.isEmpty() && QFileInfo(p).isFile()) {
         if (!writeCopy(host))
             return;
@@ -109,7 +109,7 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
         letEventsRun();
         PreviewWindow(ctx)->refresh(p);
     }
-    // 2: the external browser.
+    // The external browser.
     if (host.browserFound && host.browserWanted) {
         if (host.NsId && *host.NsId != 0) {
             QString title = PreviewPageTitle(host.pageText ? host.pageText() : QString());
@@ -130,7 +130,7 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
             return;
         }
     }
-    // 3, 4
+    // The preview window, and the size of the copy.
     PreviewWindow(ctx)->show();
     const QFileInfo copy(p);
     if (p.isEmpty() || !copy.isFile())

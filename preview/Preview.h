@@ -13,11 +13,14 @@ class webform;
 // window fills one from its controls for each call.
 struct PreviewHost
 {
-    QString copyPath;                                     // RTFlabel->Tag
+    QString copyPath;                                     // the preview copy; "" with no page open
     std::function<QString()> pageText;                    // the editor's text
-    // Writes the editor's text + CR LF to path as page files are written
-    // (WritePageFile); false when the file could not be written.
+    // Writes the editor's text to path as the page's bytes, as page files
+    // are written (WritePageFile); false when the file could not be written.
     std::function<bool(const QString &path)> writePage;
+    // The caller has just written the copy (an overwrite save, which stops
+    // itself when that fails): the preview only shows it.
+    bool copyWritten = false;
     bool autoPreview = false;                             // ATR ticked
     bool browserFound = false;                            // NS enabled
     bool browserWanted = false;                           // NS state 1 (mnNs ticked)

@@ -57,12 +57,12 @@ K7Qmain::K7Qmain(Context &ctx)
     setWindowTitle(QStringLiteral("Quillon Pad"));
     setAccessibleName(windowTitle());
     ctx.setMainHost(this);
+    m_open = new OpenPage(this);
+    connect(m_open->recoveryTimer(), &QTimer::timeout, this, &K7Qmain::writeRecovery);
+    connect(m_open, &OpenPage::diskMayHaveChanged, this, &K7Qmain::checkPageOnDisk);
     createControls();
     createMenus();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &K7Qmain::commitData);
-    m_recoveryTimer = new QTimer(this);
-    m_recoveryTimer->setSingleShot(true);
-    connect(m_recoveryTimer, &QTimer::timeout, this, &K7Qmain::writeRecovery);
     // Design size 9330 x 9000 twips; the load step restores the stored placement.
     resize(px(9330), py(9000));
 }
@@ -171,6 +171,16 @@ void K7Qmain::createControls()
     NewHtmlText->setObjectName(QStringLiteral("NewHtmlText"));
     NewHtmlText->setPlainText(QString::fromLatin1(kNewHtmlText));
     NewHtmlText->hide();
+
+    DiskNote = new ShownTextLabel(central);
+    DiskNote->setObjectName(QStringLiteral("DiskNote"));
+    DiskNote->setFont(uiFont);
+    DiskNote->setStyleSheet(QStringLiteral("QLabel { background: #FFFFE0; border: 1px solid gray; padding: 2px 6px; }"));
+    DiskNote->hide();
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    m_noteTimer->setInterval(8000);
+    connect(m_noteTimer, &QTimer::timeout, DiskNote, &QWidget::hide);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -302,27 +312,27 @@ void K7Qmain::createMenus()
 bool K7Qmain::Load()
 {
     try {
-        loadPaletteStep();                                    // 1
-        navigatePreview(m_ctx.file(QStringLiteral("\\Title.htm"))); // 2
-        lookUpBrowserStep();                                  // 3
-        // 4: a stored mode outside 0..5 falls back to the default dictionary.
+        loadPaletteStep();                                    // the palette picture
+        navigatePreview(m_ctx.file(QStringLiteral("\\Title.htm"))); // the preview on the title page
+        lookUpBrowserStep();                                  // the external browser
+        // The stored assistance mode; one outside 0..5 falls back to the default dictionary.
         int mode = Vb::roundEven(Vb::Val(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("1"))));
         if (mode < 0 || mode > 5)
             mode = 1;
         mnAsistClick(mode);
-        placeListform();                                      // 5
-        RestoreFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // 6
-        // 7
+        placeListform();                                      // the tag list beside the window
+        RestoreFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // the window's own placement
+        // The drag switch.
         const bool drag = Vb::toBool(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QStringLiteral("True")), true);
         drgmode->setChecked(drag);
         srcBox->setDragMode(drag ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
-        srcBox->setBackColor(m_ctx.DisplayColors.back);       // 8
-        Srcboxstr = srcBox->text();                           // 9
-        for (int i = 1; i <= 5; ++i) {                        // 10
+        srcBox->setBackColor(m_ctx.DisplayColors.back);       // the editor's background
+        Srcboxstr = srcBox->text();                           // the snapshot of the empty text
+        for (int i = 1; i <= 5; ++i) {                        // the recent pages
             RecentFiles[i] = m_ctx.settings->get(QStringLiteral("recent"), QString::number(i), QString());
             setRecentCaption(i);
         }
-        EditFrg = 0;                                          // 11
+        EditFrg = 0;                                          // nothing modified yet
     } catch (...) {
         return false;
     }
@@ -413,6 +423,9 @@ bool K7Qmain::event(QEvent *e)
     switch (e->type()) {
     case QEvent::WindowActivate:
         srcBox->setFocus();
+        // Another program may have written the page meanwhile; any question
+        // waits until the activation is done.
+        QMetaObject::invokeMethod(this, &K7Qmain::checkPageOnDisk, Qt::QueuedConnection);
         break;
     case QEvent::WindowDeactivate:
         // A drop from outside is then handled by the program, not the control.
@@ -493,20 +506,21 @@ void K7Qmain::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    // 1: the preview copy goes with the program.
-    if (!RTFlabel->Tag.isEmpty() && QFileInfo(RTFlabel->Tag).isFile()) {
+    // The preview copy goes with the program.
+    const QString preview = m_open->previewPath();
+    if (!preview.isEmpty() && QFileInfo(preview).isFile()) {
         QCoreApplication::processEvents();
-        QFile::remove(RTFlabel->Tag);
+        QFile::remove(preview);
     }
-    const int mode = assistMode();                            // 2
-    SaveFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // 3
+    const int mode = assistMode();                            // the assistance mode to store
+    SaveFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // the placements of the windows
     saveWindowPlacements();
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("font"), QString::number(srcBox->fontSize())); // 4
+    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("font"), QString::number(srcBox->fontSize())); // font, drag switch, mode
     m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"),
-                        drgmode->isChecked() ? QStringLiteral("True") : QStringLiteral("False")); // 5
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QString::number(mode)); // 6
+                        drgmode->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QString::number(mode));
     m_ctx.settings->sync();
-    m_ctx.endProcess();                                       // 7
+    m_ctx.endProcess();                                       // no other window unloads
 }
 
 void K7Qmain::mnFSClick(int index)

@@ -1,6 +1,7 @@
 #pragma once
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
-// bar, and the state of the open page. Features see it only as a MainHost.
+// bar, and the face of the open page (OpenPage): RTFlabel, the title,
+// EditFrg and Srcboxstr. Features see it only as a MainHost.
 #include "core/MainHost.h"
 #include "platform/ShownTextLabel.h"
 #include <QAction>
@@ -16,7 +17,7 @@
 #include <array>
 #include <functional>
 
-#include "platform/PageText.h"
+#include "shell/OpenPage.h"
 
 class Context;
 class QSessionManager;
@@ -29,7 +30,6 @@ class ClickLabel : public ShownTextLabel
     Q_OBJECT
 public:
     using ShownTextLabel::ShownTextLabel;
-    QString Tag;                       // the label's tag text
 signals:
     void clicked();
 protected:
@@ -59,7 +59,7 @@ public:
     // --- what features may use (MainHost) ---
     QWidget *widget() override { return this; }
     SrcBox *editor() override { return srcBox; }
-    QString previewCopyPath() const override { return RTFlabel->Tag; }
+    QString previewCopyPath() const override { return m_open->previewPath(); }
     // The index of the marked mnAsist entry (highest marked).
     int assistMode() const override;
     void refreshPreview() override { RrloadWab(); }
@@ -87,9 +87,15 @@ public:
     // bytes: in its encoding, unedited stretches as they were read; false
     // on failure.
     bool WritePageFile(const QString &path, SrcBox *box, QString *error = nullptr);
-    // The open page's path ("" when none) and its file as last read or saved.
-    QString pagePath() const { return m_pagePath; }
-    const PageText &page() const { return m_page; }
+    // The page last opened ("" before any) and its file as last read or saved.
+    QString pagePath() const { return m_open->path(); }
+    const PageText &page() const { return m_open->text(); }
+    // The open page as a whole (its state, preview copy, file on disk).
+    OpenPage &currentPage() { return *m_open; }
+    // Compares the page file with the file as last read or written here and
+    // acts on a change by another program: reads it again when the text is
+    // unedited, asks when it is edited, says so when the page is gone.
+    void checkPageOnDisk();
 
     // Asks "変更を保存しますか。" (Yes / No / Cancel) when the text is
     // modified; true when the window may close. Yes saves through Save As.
@@ -145,7 +151,6 @@ private:
     void lookUpBrowserStep();
     void placeListform();
     void srcValdt();
-    void writePreviewCopy(const QString &path);
     // Writes the preview copy in place. It is scratch, rewritten at every
     // preview and removed at the end, so it goes without the syncs that
     // make a page durable: on a small page they took most of F5's own time.
@@ -155,8 +160,19 @@ private:
     PreviewHost previewHost();
 
     void reportSaveFailure(const QString &path, const QString &reason);
-    QString loadPageFile(const QString &path, bool &readOk);
-    QByteArray pageBytes(const QString &text);
+    // Puts the file's bytes into the editor (a large page in slices) and
+    // returns the page as read; an unreadable file gives an empty page.
+    PageText loadPageFile(const QByteArray &bytes);
+    // RTFlabel and the window title from the open page.
+    void showPage();
+    // The page file changed on disk into bytes: they replace the editor's
+    // text as one edit that undo takes back.
+    void reloadPage(const QByteArray &bytes, const DiskIdentity &identity);
+    // Right before the page file is written: true when it may be, asking
+    // first when another program changed or removed it.
+    bool mayWritePage();
+    // A short note over the editor's foot that goes by itself.
+    void showNote(const QString &text);
     void commitData(QSessionManager &manager);
     // Recovery copies of the unsaved text.
     void scheduleRecovery();
@@ -178,6 +194,8 @@ private:
     TagCheckBox *NS = nullptr;
     QPlainTextEdit *NewHtmlText = nullptr;
     QTimer *Timer1 = nullptr;
+    QLabel *DiskNote = nullptr;        // notes on the page file, over the editor
+    QTimer *m_noteTimer = nullptr;
 
     // --- menu items ---
     QAction *mnOpen, *mnFnew, *mnSave, *mnEnd;
@@ -190,16 +208,17 @@ private:
     std::array<QAction *, 6> mnAsist{};
     QAction *mnShelp, *mnAbout;
 
-    PageText m_page;
-    QString m_pagePath;
-    struct {
-        bool valid = false;
-        QString text;
-        QByteArray bytes;
-    } m_pageBytesCache;
+    OpenPage *m_open = nullptr;
+    // The file on disk the user chose to keep editing over (asked once per
+    // change), and the one a save was allowed to overwrite.
+    DiskIdentity m_keptOver;
+    DiskIdentity m_overwriteAllowed;
+    bool m_goneNoticed = false;
+    bool m_goneSuspected = false;
+    bool m_recreateAllowed = false;   // the save may write a page that is gone
+    bool m_checkingDisk = false;
     bool m_closeConfirmed = false;
     bool m_shownOnce = false;      // the first show places the preview first on Wayland
-    QTimer *m_recoveryTimer = nullptr;
 
     Context &m_ctx;
     bool m_unloaded = false;
@@ -209,12 +228,4 @@ private:
 public:
     // Pages longer than this many bytes go into the editor in slices.
     int pageSliceBytes = 1 << 20;
-    // Outcome of the last write of the preview copy by RrloadWab.
-    struct PreviewWrite {
-        bool attempted = false;
-        bool ok = false;
-        QString error;
-        QByteArray bytes;
-    } m_lastPreviewWrite;
-    bool isSaving() const { return m_saving; }
 };

@@ -40,20 +40,20 @@ int ShellOpen(Context &ctx, QWidget *owner, const QString &path)
 
 K7Qmain *Main(Context &ctx, const QString &commandLine)
 {
-    QString start = commandLine;                                   // 1
+    QString start = commandLine;                                   // the start path, without quotes
     start.remove(QLatin1Char('"'));
-    LoadDisplayColors(ctx);                                        // 2
-    auto *main = new K7Qmain(ctx);                                 // 3
+    LoadDisplayColors(ctx);
+    auto *main = new K7Qmain(ctx);                                 // loaded, then shown
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     main->Load();
     main->show();
     // The keyboard starts in the editor, not in a window shown later.
     main->activateWindow();
-    main->startupAfterShow();                                      // 4, 5
-    if (start.isEmpty() || !IsHtmlName(start)) {                   // 6, 7
+    main->startupAfterShow();                                      // the tag list, preview and font windows
+    if (start.isEmpty() || !IsHtmlName(start)) {                   // no page named
         main->offerRecoveryAtStart();
         return main;
     }
-    main->HtmFileOpen(start);                                      // 8
+    main->HtmFileOpen(start);
     return main;
 }

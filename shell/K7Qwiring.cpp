@@ -81,7 +81,7 @@ void K7Qmain::installWindowKeys()
         auto *win = qobject_cast<K7Qmain *>(self);
         if (!win || old != win->srcBox || !now || now == win->Command4 || now->window() != win)
             return;
-        if (win->ATR->isChecked() && !win->RTFlabel->Tag.isEmpty())
+        if (win->ATR->isChecked() && win->m_open->state() != OpenPage::State::None)
             win->RrloadWab();
     });
 }
@@ -204,22 +204,12 @@ void K7Qmain::mncoldspClick()
     ColorTags(m_ctx, srcBox);
 }
 
-void K7Qmain::writePreviewCopy(const QString &path)
-{
-    m_lastPreviewWrite.attempted = true;
-    m_lastPreviewWrite.bytes = pageBytes(srcBox->text());
-    m_lastPreviewWrite.ok = writeScratchFile(path, m_lastPreviewWrite.bytes, &m_lastPreviewWrite.error);
-}
-
 PreviewHost K7Qmain::previewHost()
 {
     PreviewHost h;
-    h.copyPath = RTFlabel->Tag;
+    h.copyPath = m_open->previewPath();
     h.pageText = [this] { return srcBox->text(); };
-    h.writePage = [this](const QString &p) {
-        writePreviewCopy(p);
-        return m_lastPreviewWrite.ok;
-    };
+    h.writePage = [this](const QString &p) { return writeScratchFile(p, m_open->bytesFor(srcBox->text())); };
     h.autoPreview = ATR->isChecked();
     h.browserFound = NS->isEnabled();
     h.browserWanted = NS->isChecked();

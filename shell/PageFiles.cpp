@@ -7,6 +7,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
+#include "preview/Preview.h"
 #include "shell/FileHandling.h"
 #include "shell/K7Qmain.h"
 
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,12 +26,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Quillon");
-
-QString previewCopyFor(const QString &page)
-{
-    const QFileInfo fi(page);
-    return fi.absolutePath() + QStringLiteral("/vanttmp") + fi.fileName();
-}
 
 // Where the slice of a large page that starts at from ends: after a line
 // break if there is one in the second half of the slice, else after any byte
@@ -77,29 +74,15 @@ qsizetype textSliceEnd(const QString &text, qsizetype from, qsizetype want)
 
 // A large page is decoded and put into the editor in slices, and the window
 // repaints in between; input waits in the queue until the page is in.
-// Sets m_page to the file as read (an empty page when it cannot be read)
-// and returns its text as the editor's text() will give it.
-QString K7Qmain::loadPageFile(const QString &path, bool &readOk)
+PageText K7Qmain::loadPageFile(const QByteArray &bytes)
 {
-    readOk = false;
-    QByteArray bytes;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        bytes = f.readAll();
-        readOk = f.error() == QFileDevice::NoError;
-        f.close();
-    }
-    if (!readOk)
-        bytes.clear();
     const PageText::Detected how = PageText::detect(bytes);
     const qsizetype slice = std::max(2, pageSliceBytes);
     const qsizetype bodyStart = std::min<qsizetype>(how.bomLength, bytes.size());
     if (bytes.size() - bodyStart <= slice) {
         const QString text = how.encoding.decode(bytes.constData() + bodyStart, bytes.size() - bodyStart);
         srcBox->setText(text);
-        m_page = PageText(bytes, how, SrcBox::textAsStored(text));
-        m_pageBytesCache.valid = false;
-        return m_page.text();
+        return PageText(bytes, how, SrcBox::textAsStored(text));
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     srcBox->setReadOnly(true);
@@ -134,9 +117,7 @@ QString K7Qmain::loadPageFile(const QString &path, bool &readOk)
     srcBox->setReadOnly(false);
     srcBox->setSelStart(0);
     QApplication::restoreOverrideCursor();
-    m_page = PageText(bytes, how, stored);
-    m_pageBytesCache.valid = false;
-    return stored;
+    return PageText(bytes, how, stored);
 }
 
 bool K7Qmain::writeScratchFile(const QString &path, const QByteArray &bytes, QString *error)
@@ -167,66 +148,79 @@ bool K7Qmain::writeScratchFile(const QString &path, const QByteArray &bytes, QSt
     return ok;
 }
 
-QByteArray K7Qmain::pageBytes(const QString &text)
-{
-    if (m_pageBytesCache.text.size() == text.size() && m_pageBytesCache.text == text && m_pageBytesCache.valid)
-        return m_pageBytesCache.bytes;
-    m_pageBytesCache = {true, text, m_page.bytesFor(text)};
-    return m_pageBytesCache.bytes;
-}
-
 bool K7Qmain::WritePageFile(const QString &path, SrcBox *box, QString *error)
 {
-    return SafeWrite::writeFile(path, pageBytes(box->text()), error);
+    return SafeWrite::writeFile(path, m_open->bytesFor(box->text()), error);
+}
+
+void K7Qmain::showPage()
+{
+    const QString page = m_open->path();
+    const QString encoding = m_open->text().encodingLabel();
+    RTFlabel->setText(QFileInfo(page).fileName());
+    RTFlabel->setToolTip(page + QStringLiteral("\n文字コード: ") + encoding);
+    setWindowTitle(QStringLiteral("Quillon Pad - %1 (%2)").arg(QFileInfo(page).fileName(), encoding));
 }
 
 void K7Qmain::HtmFileOpen(const QString &path)
 {
-    if (EditFrg != 0) {                                                      // 1
+    if (EditFrg != 0) {                                                      // save the edit first?
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNo) == Dialogs::Yes)
             mnSaveClick();
     }
-    if (EditFrg != 0) {                                                      // 2
+    if (EditFrg != 0) {                                                      // or give it up
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("現在の編集を破棄します。"), Dialogs::YesNo) == Dialogs::No)
             return;
     }
-    if (path.isEmpty() || !QFileInfo(path).isFile())                         // 3
+    if (path.isEmpty() || !QFileInfo(path).isFile())                         // no such page: nothing changes
         return;
     // The edit was given up (or there was none): its recovery copy goes.
     discardRecovery();
     const QString page = QFileInfo(path).absoluteFilePath();
-    if (!RTFlabel->Tag.isEmpty() && QFileInfo(RTFlabel->Tag).isFile())       // 4
-        QFile::remove(RTFlabel->Tag);
-    RTFlabel->Tag = QStringLiteral("open");                                  // 5
-    srcBox->setText(QString());                                              // 6
+    // The previous page's preview copy goes with it.
+    const QString oldPreview = m_open->previewPath();
+    if (!oldPreview.isEmpty() && QFileInfo(oldPreview).isFile())
+        QFile::remove(oldPreview);
+    m_open->beginLoading();
+    // An empty editor whose next text takes the document font and colour.
+    srcBox->setText(QString());
     srcBox->setSelStart(0);
     srcBox->setSelLength(1);
     srcBox->setSelFontName(m_ctx.DisplayColors.strfont);
     srcBox->setSelColor(m_ctx.DisplayColors.str);
-    bool readOk = false;
-    Srcboxstr = loadPageFile(page, readOk);                                  // 7, 8
+    // Read once: the same bytes go into the editor and the preview copy,
+    // and are what a later change on disk is measured against.
+    QByteArray bytes;
+    DiskIdentity identity;
+    const bool readOk = readPageFile(page, bytes, identity);
+    const PageText text = loadPageFile(bytes);
+    Srcboxstr = text.text();
     EditFrg = 0;
-    m_dialogDir = page;                                                      // 9
-    const QString preview = previewCopyFor(page);                           // 10
-    // The bytes just read are the page: no second read of a large file.
+    m_dialogDir = page;                                                      // the file dialog starts here
+    const QString preview = OpenPage::previewPathFor(page);
     if (readOk)
-        writeScratchFile(preview, m_page.bytes());
+        writeScratchFile(preview, bytes);
     else
         SafeWrite::copyFile(page, preview);
     QCoreApplication::processEvents();
-    m_pagePath = page;                                                       // 11
-    RTFlabel->setText(QFileInfo(page).fileName());
-    RTFlabel->setToolTip(page + QStringLiteral("\n文字コード: ") + m_page.encodingLabel());
-    RTFlabel->Tag = preview;
-    setWindowTitle(QStringLiteral("Quillon Pad - %1 (%2)").arg(QFileInfo(page).fileName(), m_page.encodingLabel()));
+    m_open->opened(page, text, identity, m_ctx.lockFolder);
+    m_keptOver = {};
+    m_overwriteAllowed = {};
+    m_recreateAllowed = false;
+    m_goneNoticed = false;
+    m_goneSuspected = false;
+    showPage();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    RecentFiles[0] = page;                                                   // 12
+    RecentFiles[0] = page;                                                   // the recent list
     setNrecent();
-    navigatePreview(preview);                                                // 13
-    Label2->setText(QString::number(QFileInfo(preview).size()) + QStringLiteral("Byte")); // 14
-    if (QFileInfo(preview).exists() && QFileInfo(preview).size() < 6000)     // 15
+    navigatePreview(preview);
+    Label2->setText(QString::number(QFileInfo(preview).size()) + QStringLiteral("Byte"));
+    if (QFileInfo(preview).exists() && QFileInfo(preview).size() < 6000)     // small pages are coloured
         mncoldspClick();
+    if (m_open->openElsewhere())
+        m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は別の Quillon でも開かれています。").arg(QFileInfo(page).fileName()),
+                              Dialogs::OkOnly, kTitle);
     offerRecovery(page);
 }
 
@@ -264,56 +258,68 @@ void K7Qmain::reportSaveFailure(const QString &path, const QString &reason)
 
 void K7Qmain::mnSaveClick()
 {
-    if (RTFlabel->Tag.isEmpty())                                             // 2
+    if (m_open->state() == OpenPage::State::None)                           // no page
         return;
-    const QString chosen = m_ctx.dialogs->saveFile(this, QFileInfo(RTFlabel->Tag).absolutePath(), RTFlabel->text()); // 3
+    const QString chosen = m_ctx.dialogs->saveFile(this, QFileInfo(m_open->previewFile()).absolutePath(), RTFlabel->text());
     if (chosen.isEmpty())
         return;
-    if (QFileInfo::exists(chosen)) {                                         // 4
+    if (QFileInfo::exists(chosen)) {                                         // another file of that name
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("同名ファイルがあります。上書きしますか？"), Dialogs::YesNo) != Dialogs::Yes)
+            return;
+        // Saved onto the open page itself: a change by another program is
+        // not overwritten unasked.
+        if (m_open->isOpen() && QFileInfo(chosen).canonicalFilePath() == QFileInfo(m_open->path()).canonicalFilePath()
+            && !mayWritePage())
             return;
     }
     QString error;
-    if (!WritePageFile(chosen, srcBox, &error)) {                            // 5
+    if (!WritePageFile(chosen, srcBox, &error)) {
         // The text is still only in the editor: say so instead of ending quietly.
         reportSaveFailure(chosen, error);
         return;
     }
-    EditFrg = 0;                                                             // 6
+    EditFrg = 0;
     discardRecovery();
-    HtmFileOpen(chosen);                                                     // 7
-    Srcboxstr = srcBox->text();                                              // 8
+    HtmFileOpen(chosen);                                                     // the saved file becomes the open page
+    Srcboxstr = srcBox->text();
 }
 
 void K7Qmain::Command2Click()
 {
-    if (m_ctx.dialogs->msgBox(this, QStringLiteral("ファイルを上書き保存します。"), Dialogs::YesNo) != Dialogs::Yes) // 1
+    if (m_ctx.dialogs->msgBox(this, QStringLiteral("ファイルを上書き保存します。"), Dialogs::YesNo) != Dialogs::Yes)
         return;
-    const QString preview = RTFlabel->Tag;                                   // 2
-    if (preview.isEmpty() || preview == QLatin1String("open") || preview == QLatin1String("new"))
+    if (!m_open->isOpen())
         return;                                                              // no page to save
+    if (!mayWritePage())
+        return;
+    const QString page = m_open->path();
+    const QString preview = m_open->previewPath();
+    const QString backup = QFileInfo(page).absolutePath() + QStringLiteral("/BkVANT") + QFileInfo(page).fileName();
+    // The bytes for the text go to the preview copy first: a copy that
+    // cannot be written tells of a page that cannot be either, so the save
+    // stops before the backup is touched. Only something other than a file
+    // standing in the copy's place leaves the page writable.
     const QString savedText = srcBox->text();
-    // The page gets exactly the bytes the preview copy gets.
-    const QByteArray bytes = pageBytes(savedText);
-    m_saving = true;
-    m_lastPreviewWrite = {};
-    RrloadWab();                                                             // 3
-    m_saving = false;
-    const QString folder = QFileInfo(preview).absolutePath();               // 5
-    const QString page = folder + QLatin1Char('/') + RTFlabel->text();
-    const QString backup = folder + QStringLiteral("/BkVANT") + RTFlabel->text();
-    // A copy that could not be written tells of a page that cannot be
-    // either: stop before the backup is touched. One that someone removed
-    // is written anew, and the page is saved from the editor's text all the
-    // same.
-    if (m_lastPreviewWrite.attempted && !m_lastPreviewWrite.ok) {           // 4
-        reportSaveFailure(page, m_lastPreviewWrite.error);
+    const QByteArray bytes = m_open->bytesFor(savedText);
+    QString error;
+    const bool copyWritten = writeScratchFile(preview, bytes, &error);
+    if (!copyWritten && (QFileInfo(preview).isFile() || !QFileInfo::exists(preview))) {
+        reportSaveFailure(page, error);
         return;
     }
-    if (!m_lastPreviewWrite.attempted && !QFileInfo::exists(preview))
-        SafeWrite::writeFile(preview, bytes);
-    QString error;
-    if (QFileInfo::exists(page) && !SafeWrite::copyFile(page, backup, &error)) { // 6
+    // The preview shows the copy just written.
+    m_saving = true;
+    PreviewHost host = previewHost();
+    host.copyWritten = copyWritten;
+    PreviewRrloadWab(m_ctx, host);
+    m_saving = false;
+    // Events ran while the preview refreshed: look at the page file again
+    // right before it is replaced.
+    if (!mayWritePage())
+        return;
+    // The page as it was on disk goes to the backup, then the bytes replace
+    // the page safely.
+    if (QFileInfo::exists(page) && !SafeWrite::copyFile(page, backup, &error)) {
         reportSaveFailure(backup, error);
         return;
     }
@@ -321,26 +327,147 @@ void K7Qmain::Command2Click()
         reportSaveFailure(page, error);
         return;
     }
-    m_page = m_page.saved(savedText, bytes);
-    m_pageBytesCache.valid = false;
+    m_open->saved(savedText, bytes);
+    m_keptOver = {};
+    m_overwriteAllowed = {};
+    m_recreateAllowed = false;
+    m_goneNoticed = false;
     Srcboxstr = savedText;
     discardRecovery();
     // Text typed while the preview refreshed is not on disk yet.
-    EditFrg = srcBox->text() == savedText ? 0 : -1;                         // 7
+    EditFrg = srcBox->text() == savedText ? 0 : -1;
     if (EditFrg != 0)
         scheduleRecovery();
 }
 
+bool K7Qmain::mayWritePage()
+{
+    const QScopedValueRollback<bool> busy(m_checkingDisk, true);
+    QByteArray bytes;
+    DiskIdentity now;
+    const QString name = QFileInfo(m_open->path()).fileName();
+    switch (m_open->checkDisk(&bytes, &now)) {
+    case OpenPage::Disk::Same:
+        return true;
+    case OpenPage::Disk::Changed:
+        if (now.sameBytes(m_overwriteAllowed))
+            return true;
+        if (m_ctx.dialogs->msgBox(this, QStringLiteral("他のプログラムによる変更を上書きしますか。"), Dialogs::YesNo, kTitle,
+                                  {QStringLiteral("はい"), QStringLiteral("いいえ")}, Dialogs::No)
+            != Dialogs::Yes)
+            return false;
+        m_overwriteAllowed = now;
+        return true;
+    case OpenPage::Disk::Gone:
+        if (m_recreateAllowed)
+            return true;
+        if (m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は削除または移動されています。この文章で作り直しますか。").arg(name),
+                                  Dialogs::YesNo, kTitle, {QStringLiteral("はい"), QStringLiteral("いいえ")})
+            != Dialogs::Yes)
+            return false;
+        m_recreateAllowed = true;
+        return true;
+    }
+    return false;
+}
+
+void K7Qmain::checkPageOnDisk()
+{
+    if (m_checkingDisk || m_saving || m_unloaded || !m_open->isOpen())
+        return;
+    const QScopedValueRollback<bool> busy(m_checkingDisk, true);
+    QByteArray bytes;
+    DiskIdentity now;
+    const QString name = QFileInfo(m_open->path()).fileName();
+    switch (m_open->checkDisk(&bytes, &now)) {
+    case OpenPage::Disk::Same:
+        m_goneSuspected = false;
+        m_goneNoticed = false;
+        return;
+    case OpenPage::Disk::Gone:
+        if (m_goneNoticed)
+            return;
+        if (!m_goneSuspected) {
+            // Some programs remove a file and then write it anew: gone
+            // only when it stays gone a moment.
+            m_goneSuspected = true;
+            QTimer::singleShot(500, this, &K7Qmain::checkPageOnDisk);
+            return;
+        }
+        m_goneSuspected = false;
+        m_goneNoticed = true;
+        // The text in the editor is all there is of the page now.
+        EditFrg = -1;
+        scheduleRecovery();
+        m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は他のプログラムによって削除または移動されました。"
+                                                   "編集中の文章はこのまま残ります。").arg(name),
+                              Dialogs::OkOnly, kTitle);
+        return;
+    case OpenPage::Disk::Changed:
+        break;
+    }
+    m_goneSuspected = false;
+    m_goneNoticed = false;
+    if (EditFrg == 0) {
+        reloadPage(bytes, now);
+        showNote(QStringLiteral("「%1」が他のプログラムによって変更されたので、読み込み直しました。").arg(name));
+        return;
+    }
+    if (now.sameBytes(m_keptOver))
+        return;
+    if (m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は他のプログラムによって変更されました。読み込み直しますか。").arg(name),
+                              Dialogs::YesNo, kTitle, {QStringLiteral("読み込み直す"), QStringLiteral("このまま編集")})
+        == Dialogs::Yes)
+        reloadPage(bytes, now);
+    else
+        m_keptOver = now;
+}
+
+void K7Qmain::reloadPage(const QByteArray &bytes, const DiskIdentity &identity)
+{
+    const PageText text = PageText::fromBytes(bytes);
+    const int line = srcBox->caretLine();
+    const int scroll = srcBox->scrollPosition();
+    // The editor's text as the disk now has it is no change of the user's.
+    Srcboxstr = text.text();
+    EditFrg = 0;
+    m_open->reloaded(text, identity);
+    srcBox->replaceAll(text.text());
+    EditFrg = srcBox->text() == Srcboxstr ? 0 : -1;
+    discardRecovery();
+    m_keptOver = {};
+    m_overwriteAllowed = {};
+    srcBox->setCaretLine(line);
+    srcBox->setScrollPosition(scroll);
+    showPage();
+    const QString preview = m_open->previewPath();
+    if (writeScratchFile(preview, bytes)) {
+        navigatePreview(preview);
+        Label2->setText(QString::number(bytes.size()) + QStringLiteral("Byte"));
+    }
+}
+
+void K7Qmain::showNote(const QString &text)
+{
+    DiskNote->setText(text);
+    DiskNote->adjustSize();
+    const QRect box = srcBox->geometry();
+    DiskNote->move(box.left() + 8, std::max(box.top(), box.bottom() - DiskNote->height() - 24));
+    DiskNote->raise();
+    DiskNote->show();
+    m_noteTimer->start();
+}
+
 void K7Qmain::mnFnewClick()
 {
-    if (!RTFlabel->Tag.isEmpty() && EditFrg != 0) {                          // 1
+    if (m_open->state() != OpenPage::State::None && EditFrg != 0) {         // unsaved text first
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNo) == Dialogs::Yes)
             mnSaveClick();
     }
-    const QString folder = m_ctx.file(QStringLiteral("\\HtmNew"));           // 2
+    const QString folder = m_ctx.file(QStringLiteral("\\HtmNew"));           // new pages' folder
     QDir().mkpath(folder);
-    const QString path = FreeFileName(folder, QStringLiteral("NewHtm.Htm")); // 3
-    // 4: the template's own bytes, so that its codes stay as they are.
+    const QString path = FreeFileName(folder, QStringLiteral("NewHtm.Htm")); // the first free name
+    // The template's own bytes, so that its codes stay as they are.
     QByteArray text;
     QFile tmpl(m_ctx.file(QStringLiteral("\\Template.dat")));
     if (tmpl.open(QIODevice::ReadOnly))
@@ -349,20 +476,18 @@ void K7Qmain::mnFnewClick()
         text = Codec::encode(NewHtmlText->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     QString error;
     if (path.isEmpty()) {
-        if (RTFlabel->Tag == QLatin1String("new"))
-            RTFlabel->Tag.clear();
+        m_open->abandonNew();
         reportSaveFailure(folder, QStringLiteral("フォルダを作成できません。"));
         return;
     }
-    if (!SafeWrite::writeFile(path, text + "\r\n", &error)) { // 5
-        if (RTFlabel->Tag == QLatin1String("new"))
-            RTFlabel->Tag.clear();
+    if (!SafeWrite::writeFile(path, text + "\r\n", &error)) {
+        m_open->abandonNew();
         reportSaveFailure(path, error);
         return;
     }
-    HtmFileOpen(path);                                                       // 6
-    srcBox->setSelStart(20);                                                 // 7
-    mncoldspClick();                                                         // 8
+    HtmFileOpen(path);
+    srcBox->setSelStart(20);                                                 // the caret near the template's body
+    mncoldspClick();                                                         // coloured whatever its size
 }
 
 void K7Qmain::SrcBoxChange()
@@ -371,48 +496,49 @@ void K7Qmain::SrcBoxChange()
     // while the page still counts as unchanged. Once it is marked changed the
     // comparison could only decide whether the font dialog's undo goes, so
     // per keystroke nothing grows with the page.
-    if (srcBox->length() == Srcboxstr.size() && (EditFrg == 0 || RTFlabel->Tag.isEmpty())
-        && srcBox->text() == Srcboxstr)                                      // 1
+    const bool noPage = m_open->state() == OpenPage::State::None;
+    if (srcBox->length() == Srcboxstr.size() && (EditFrg == 0 || noPage)
+        && srcBox->text() == Srcboxstr)                                      // the text as it was: no change
         return;
-    if (RTFlabel->Tag.isEmpty() && srcBox->length() > 0) {                   // 2
-        if (m_ctx.dialogs->msgBox(this, QStringLiteral("Create newfile?"), Dialogs::YesNo) == Dialogs::Yes) { // 3
-            RTFlabel->Tag = QStringLiteral("new");
+    if (noPage && srcBox->length() > 0) {                                    // typing with no page open
+        if (m_ctx.dialogs->msgBox(this, QStringLiteral("Create newfile?"), Dialogs::YesNo) == Dialogs::Yes) {
+            m_open->beginNew();
             mnFnewClick();
         }
     }
-    if (RTFlabel->Tag.isEmpty()) {
+    if (m_open->state() == OpenPage::State::None) {
         // Without an open page nothing typed survives, and there is nothing
         // that could be saved: the flag stays clear.
         if (srcBox->length() > 0)
             srcBox->setText(QString());
         return;
     }
-    EditFrg = -1;                                                            // 4
+    EditFrg = -1;
     scheduleRecovery();
-    // 5: the control holds plain text only; there are no embedded objects.
-    srcValdt();                                                              // 6
+    // The control holds plain text only; there are no embedded objects.
+    srcValdt();                                                              // the font dialog's undo goes
 }
 
 void K7Qmain::scheduleRecovery()
 {
     // A few seconds after the last edit; a large page waits longer, as
     // reading its whole text holds the window up.
-    m_recoveryTimer->start(3000 + std::min(60000, srcBox->length() / 1000));
+    m_open->recoveryTimer()->start(3000 + std::min(60000, srcBox->length() / 1000));
 }
 
 void K7Qmain::writeRecovery()
 {
-    m_recoveryTimer->stop();
-    if (EditFrg == 0 || m_pagePath.isEmpty() || RTFlabel->Tag.isEmpty())
+    m_open->recoveryTimer()->stop();
+    if (EditFrg == 0 || m_open->path().isEmpty() || m_open->state() == OpenPage::State::None)
         return;
-    Recovery::write(m_ctx.recoveryFolder, m_pagePath, srcBox->text());
+    Recovery::write(m_ctx.recoveryFolder, m_open->path(), srcBox->text());
 }
 
 void K7Qmain::discardRecovery()
 {
-    m_recoveryTimer->stop();
-    if (!m_pagePath.isEmpty())
-        Recovery::remove(m_ctx.recoveryFolder, m_pagePath);
+    m_open->recoveryTimer()->stop();
+    if (!m_open->path().isEmpty())
+        Recovery::remove(m_ctx.recoveryFolder, m_open->path());
 }
 
 void K7Qmain::offerRecovery(const QString &page)

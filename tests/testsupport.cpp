@@ -98,6 +98,8 @@ std::unique_ptr<Context> TestEnv::makeContext() const
     auto c = std::make_unique<Context>(programFolder, configFile);
     Context *raw = c.get();
     c->endProcess = [raw] { raw->ended = true; };
+    // The marks of open pages stay in the fixture, shared by its "next starts".
+    c->lockFolder = root.path() + QStringLiteral("/run/Quillon/pages");
     return c;
 }
 

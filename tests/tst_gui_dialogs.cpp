@@ -88,6 +88,37 @@ private slots:
             QCOMPARE(buttons.size(), texts.size());
     }
 
+    // Questions whose buttons say what they do; the answers stay Yes and
+    // No, and Enter takes the default named.
+    void captionedQuestion_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("defaultAnswer");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("reload question, Enter reads again") << QStringList{"読み込み直す", "このまま編集"} << 0 << int(Dialogs::Yes);
+        QTest::newRow("overwrite question, Enter keeps the file") << QStringList{"はい", "いいえ"} << int(Dialogs::No) << int(Dialogs::No);
+    }
+    void captionedQuestion()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(int, defaultAnswer);
+        QFETCH(int, expected);
+        QStringList shown;
+        whenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            for (QAbstractButton *b : box->buttons())
+                shown << b->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        Dialogs d;
+        const int answer = d.msgBox(nullptr, QStringLiteral("q"), Dialogs::YesNo, QString(), captions, Dialogs::Answer(defaultAnswer));
+        QCOMPARE(answer, expected);
+        shown.sort();
+        captions.sort();
+        QCOMPARE(shown, captions);
+    }
+
     void messageBoxKeys_data()
     {
         QTest::addColumn<int>("buttons");

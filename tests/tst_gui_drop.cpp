@@ -261,7 +261,7 @@ private slots:
         makeFile(QStringLiteral("img/logo.gif"));
         setEditor(QStringLiteral("<BODY></BODY>"), 6, 0);
         if (!pageOpen)
-            control<ClickLabel>(w, "RTFlabel")->Tag.clear();
+            w->currentPage().close();
         env->ctx->dialogs->clearAsked();
         const QString before = w->previewCopyPath();
         dropFiles({site(dropped)});

@@ -342,9 +342,8 @@ void TestKeys::f5RefreshesPreview()
     QVERIFY(!app.w->previewCopyPath().isEmpty());
     QVERIFY(app.ready());
     app.setText(QStringLiteral("<p>edited"));
-    app.w->m_lastPreviewWrite = {};
+    writeBytes(app.w->previewCopyPath(), "stale");
     QTest::keyClick(app.box(), Qt::Key_F5);
-    QVERIFY(app.w->m_lastPreviewWrite.attempted);
     QCOMPARE(readBytes(app.w->previewCopyPath()), QByteArray("<p>edited"));
     QCOMPARE(app.box()->text(), QStringLiteral("<p>edited"));
 }
@@ -372,16 +371,15 @@ void TestKeys::autoPreviewOnLeavingEditor()
     control<QAction>(app.w, "ATR")->setChecked(autoPreview);
     QVERIFY(app.ready());
     app.setText(QStringLiteral("<p>x"));
+    const QString copy = app.w->previewCopyPath();
+    writeBytes(copy, "stale");
     if (!pageOpen)
-        control<ClickLabel>(app.w, "RTFlabel")->Tag.clear();
-    app.w->m_lastPreviewWrite = {};
+        app.w->currentPage().close();
     QWidget *to = app.w->findChild<QWidget *>(target);
     QVERIFY(to);
     to->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(to->hasFocus());             // the focus is never held back
-    QCOMPARE(app.w->m_lastPreviewWrite.attempted, refreshed);
-    if (refreshed)
-        QCOMPARE(app.w->m_lastPreviewWrite.bytes, QByteArray("<p>x"));
+    QCOMPARE(readBytes(copy), refreshed ? QByteArray("<p>x") : QByteArray("stale"));
 }
 
 // Text an input method commits gets the typing rule, character by

@@ -410,7 +410,7 @@ private slots:
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, this, [&] {
-            if (w->previewCopyPath() == QLatin1String("open"))
+            if (w->currentPage().state() == OpenPage::State::Loading)
                 seenWhileLoading << w->editor()->length();
         });
         timer.start();

@@ -30,6 +30,11 @@ void TstLayers::oneInclude_data()
     QTest::newRow("shell -> bench") << "shell/A.cpp" << "#include \"bench/PageGen.h\"" << false;
     QTest::newRow("feature -> core") << "assist/A.cpp" << "#include \"core/MainHost.h\"" << true;
     QTest::newRow("feature -> other feature") << "editor/A.cpp" << "#include \"assist/Listform.h\"" << true;
+    QTest::newRow("editor -> generators") << "editor/A.cpp" << "#include \"generators/MarkupCode.h\"" << true;
+    QTest::newRow("dictionary editor -> assist") << "dictedit/A.cpp" << "#include \"assist/DictFiles.h\"" << true;
+    QTest::newRow("assist -> editor") << "assist/A.cpp" << "#include \"editor/ColorTags.h\"" << false;
+    QTest::newRow("preview -> generators") << "preview/A.h" << "#include \"generators/Palette.h\"" << false;
+    QTest::newRow("generators -> dictionary editor") << "generators/A.cpp" << "#include \"dictedit/Module1.h\"" << false;
     QTest::newRow("feature -> own folder") << "preview/A.cpp" << "#include \"preview/webform.h\"" << true;
     QTest::newRow("shell -> feature") << "shell/A.cpp" << "#include \"generators/Palette.h\"" << true;
     QTest::newRow("app -> shell") << "app/A.cpp" << "#include \"shell/QuillonApp.h\"" << true;
