@@ -6,6 +6,7 @@
 #            xdotool's keys reach its seat); Quillon runs as a native
 #            Wayland client there
 #   kwin     KDE's kwin_x11, when installed
+#   xfwm4    Xfce's window manager, when installed
 # A bare X server without a window manager is the ordinary test run's.
 # Usage: scripts/desktop-tests.sh [build-folder] [environment ...]
 set -euo pipefail
@@ -34,6 +35,10 @@ if [ "${1:-}" = "--inside" ]; then
       LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$log" 2>&1 &
       pids+=($!)
       wait_for kwin_x11 30 wm_running || { cat "$log"; exit 1; } ;;
+    xfwm4)
+      dbus-run-session -- xfwm4 --replace --compositor=off >"$log" 2>&1 &
+      pids+=($!)
+      wait_for xfwm4 30 wm_running || { cat "$log"; exit 1; } ;;
     weston)
       runtime=$(mktemp -d)
       chmod 700 "$runtime"
@@ -64,6 +69,7 @@ envs=("$@")
 if [ ${#envs[@]} -eq 0 ]; then
   envs=(mutter weston)
   command -v kwin_x11 >/dev/null && envs+=(kwin)
+  command -v xfwm4 >/dev/null && envs+=(xfwm4)
 fi
 export QTWEBENGINE_DISABLE_SANDBOX=1
 failed=()

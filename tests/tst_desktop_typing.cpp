@@ -178,6 +178,16 @@ void TestDesktopTyping::initTestCase()
     m_app->w->raise();
     QVERIFY2(QTest::qWaitForWindowActive(m_app->w, kWait), "the window manager did not activate the main window");
     QVERIFY(m_app->ready());
+    // A window manager that is still setting up the keyboard as it starts
+    // (kwin does) may drop a key: the roads begin once keys arrive.
+    m_app->setText(QString());
+    const bool arrives = QTest::qWaitFor([&] {
+        if (!m_app->box()->text().isEmpty())
+            return true;
+        send({{false, QStringLiteral("a")}}, 0);
+        return QTest::qWaitFor([&] { return !m_app->box()->text().isEmpty(); }, 1000);
+    }, kWait);
+    QVERIFY2(arrives, "no key typed from outside reaches the editor");
 }
 
 void TestDesktopTyping::cleanupTestCase()
@@ -239,7 +249,9 @@ void TestDesktopTyping::road()
     app.setText(start);
     RoadWatch watch(app);
     QVERIFY(send(steps, delay));
-    QTRY_COMPARE_WITH_TIMEOUT(app.box()->text(), start + typed, 5000);
+    const bool right = QTest::qWaitFor([&] { return app.box()->text() == start + typed; }, 5000);
+    QVERIFY2(right, qPrintable(QStringLiteral("typed %1, want %2; windows with the keyboard meanwhile: %3")
+                                   .arg(app.box()->text(), start + typed, watch.focusLog.join(QStringLiteral(", ")))));
     QVERIFY2(watch.misplaced.isEmpty(), qPrintable(watch.misplaced.join(QStringLiteral("; "))));
     QVERIFY(watch.shown > 0);
     QVERIFY2(watch.lostKeyboard == 0, qPrintable(watch.focusLog.join(QStringLiteral(", "))));
