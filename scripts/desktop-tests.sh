@@ -7,6 +7,8 @@
 #            Wayland client there
 #   kwin     KDE's kwin_x11, when installed
 #   xfwm4    Xfce's window manager, when installed
+#   fcitx5   mutter with the fcitx5 input method (its Anthy engine), through
+#            which every key goes
 # A bare X server without a window manager is the ordinary test run's.
 # Usage: scripts/desktop-tests.sh [build-folder] [environment ...]
 set -euo pipefail
@@ -28,15 +30,27 @@ if [ "${1:-}" = "--inside" ]; then
   log=$(mktemp)
   case "$envname" in
     mutter)
-      LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --x11 --replace --sm-disable >"$log" 2>&1 &
+      LIBGL_ALWAYS_SOFTWARE=1 mutter --x11 --replace --sm-disable >"$log" 2>&1 &
       pids+=($!)
       wait_for mutter 30 wm_running || { cat "$log"; exit 1; } ;;
     kwin)
-      LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- kwin_x11 --replace >"$log" 2>&1 &
+      LIBGL_ALWAYS_SOFTWARE=1 kwin_x11 --replace >"$log" 2>&1 &
       pids+=($!)
       wait_for kwin_x11 30 wm_running || { cat "$log"; exit 1; } ;;
+    fcitx5)
+      LIBGL_ALWAYS_SOFTWARE=1 mutter --x11 --replace --sm-disable >"$log" 2>&1 &
+      pids+=($!)
+      wait_for mutter 30 wm_running || { cat "$log"; exit 1; }
+      fcitx_config=$(mktemp -d)
+      mkdir -p "$fcitx_config/fcitx5"
+      printf '%s\n' '[Groups/0]' 'Name=Default' 'Default Layout=us' 'DefaultIM=anthy' '' \
+        '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' '' '[Groups/0/Items/1]' 'Name=anthy' 'Layout=' '' \
+        '[GroupOrder]' '0=Default' >"$fcitx_config/fcitx5/profile"
+      XDG_CONFIG_HOME=$fcitx_config fcitx5 -d --replace >>"$log" 2>&1
+      wait_for fcitx5 30 fcitx5-remote || { cat "$log"; exit 1; }
+      export QT_IM_MODULE=fcitx ;;
     xfwm4)
-      dbus-run-session -- xfwm4 --replace --compositor=off >"$log" 2>&1 &
+      xfwm4 --replace --compositor=off >"$log" 2>&1 &
       pids+=($!)
       wait_for xfwm4 30 wm_running || { cat "$log"; exit 1; } ;;
     weston)
@@ -55,6 +69,8 @@ if [ "${1:-}" = "--inside" ]; then
       echo "desktop-tests: unknown environment $envname" >&2
       exit 2 ;;
   esac
+  # Screen readers' view of the lists, where the session has AT-SPI.
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
   echo "== desktop tests under $envname"
   rc=0
   ctest --test-dir "$build" -L desktop --output-on-failure || rc=$?
@@ -68,13 +84,16 @@ shift || true
 envs=("$@")
 if [ ${#envs[@]} -eq 0 ]; then
   envs=(mutter weston)
+  command -v fcitx5 >/dev/null && [ -d /usr/share/fcitx5/inputmethod ] && ls /usr/share/fcitx5/inputmethod/anthy.conf >/dev/null 2>&1 && envs+=(fcitx5)
   command -v kwin_x11 >/dev/null && envs+=(kwin)
   command -v xfwm4 >/dev/null && envs+=(xfwm4)
 fi
 export QTWEBENGINE_DISABLE_SANDBOX=1
 failed=()
 for e in "${envs[@]}"; do
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$e" "$build" || failed+=("$e")
+  # One session bus for the environment and the tests (the input method
+  # talks to the program over it).
+  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash "$0" --inside "$e" "$build" || failed+=("$e")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "desktop tests failed under: ${failed[*]}" >&2

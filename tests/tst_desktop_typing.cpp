@@ -150,6 +150,18 @@ void recordDescendant(QAccessibleEvent *e)
 
 } // namespace
 
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
 class TestDesktopTyping : public QObject
 {
     Q_OBJECT
@@ -160,6 +172,7 @@ private slots:
     void listsAreWhereXPutsThem();
     void listTellsAccessibilityTheCurrentEntry();
     void newUserStartsTypingInTheEditor();
+    void japaneseThroughFcitx5();
     void cleanupTestCase();
 
 private:
@@ -310,17 +323,6 @@ void TestDesktopTyping::listTellsAccessibilityTheCurrentEntry()
     QTRY_VERIFY(!lf->isVisible());
 }
 
-namespace {
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
 
 void TestDesktopTyping::newUserStartsTypingInTheEditor()
 {
@@ -382,6 +384,27 @@ void TestDesktopTyping::newUserStartsTypingInTheEditor()
     const int mainW = number(mainGeom, "Geometry: (\\d+)x");
     const int previewX = number(previewGeom, "Position: (-?\\d+),");
     QVERIFY2(previewX >= mainX + mainW, qPrintable(mainGeom + QLatin1String(" / ") + previewGeom));
+}
+
+void TestDesktopTyping::japaneseThroughFcitx5()
+{
+    // Run by scripts/desktop-tests.sh with fcitx5 and its Anthy engine: the
+    // editor converts as a Japanese user types, and the lists still follow
+    // keys that went through the input method (the roads above, with the
+    // method switched off).
+    if (qgetenv("QT_IM_MODULE") != "fcitx" || QStandardPaths::findExecutable(QStringLiteral("fcitx5-remote")).isEmpty())
+        QSKIP("fcitx5 is not the input method of this run");
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<P>"));
+    run(QStringLiteral("fcitx5-remote"), {QStringLiteral("-o")});
+    const auto off = qScopeGuard([] { run(QStringLiteral("fcitx5-remote"), {QStringLiteral("-c")}); });
+    QVERIFY(QTest::qWaitFor([] { return run(QStringLiteral("fcitx5-remote"), {}) == QLatin1String("2"); }, 10000));
+    QVERIFY(send({{false, QStringLiteral("nihongo")}, {true, QStringLiteral("space Return")}}, 30));
+    QTRY_COMPARE_WITH_TIMEOUT(app.box()->text(), QStringLiteral("<P>日本語"), 10000);
+    // Converted text is document text, and opened no list.
+    QCOMPARE(app.box()->colorAt(3), app.ctx().DisplayColors.str);
+    QVERIFY(!app.listform()->isVisible());
 }
 
 QTEST_MAIN(TestDesktopTyping)
