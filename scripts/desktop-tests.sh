@@ -70,7 +70,11 @@ if [ "${1:-}" = "--inside" ]; then
       exit 2 ;;
   esac
   # Screen readers' view of the lists, where the session has AT-SPI.
-  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  if [ -x /usr/libexec/at-spi-bus-launcher ]; then
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    pids+=($!)
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  fi
   echo "== desktop tests under $envname"
   rc=0
   ctest --test-dir "$build" -L desktop --output-on-failure || rc=$?

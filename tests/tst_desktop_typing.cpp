@@ -297,9 +297,10 @@ void TestDesktopTyping::listTellsAccessibilityTheCurrentEntry()
     App &app = *m_app;
     QVERIFY(app.ready());
     app.setText(QStringLiteral("<HTML>\r\n"));
-    QAccessible::setActive(true);
-    if (!QAccessible::isActive())
-        QSKIP("this platform has no accessibility bridge");
+    // The bridge to AT-SPI comes up on its own once the session's
+    // accessibility bus answers (QT_LINUX_ACCESSIBILITY_ALWAYS_ON).
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000))
+        QSKIP("no accessibility bridge in this session");
     QAccessible::installUpdateHandler(recordDescendant);
     g_descendants.clear();
     const bool sent = send({{false, QStringLiteral("<t")}, {true, QStringLiteral("Down")}}, 30);
