@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Usage: scripts/check-debian.sh RELEASE [COMMAND...]   (RELEASE: 12 or 13; as root)
+# Usage: scripts/check-debian.sh RELEASE [run] [test] [COMMAND...]
+#   (RELEASE: 12 or 13; as root)
 #
 # Makes a clean Debian system of that release with debootstrap, clones this
 # repository's committed HEAD into it and runs the README's two commands there
-# as a new user would (as root), printing the result of each. With COMMANDs,
-# runs those instead (each a shell line, from the clone), for example
+# as a new user would (as root), printing the result of each: "run" is
+# scripts/run.sh, "test" scripts/test.sh, the default both. Any other COMMAND
+# is a shell line run from the clone, for example
 #   scripts/check-debian.sh 13 'bash scripts/deps.sh && bash scripts/build.sh'
 #
 # The cache (QUILLON_DEBIAN_CACHE, default build/debian-RELEASE) keeps the
@@ -41,11 +43,15 @@ while kill -0 $p 2>/dev/null; do
   sleep 2
 done
 wait $p; echo "check-debian: run.sh ended by itself (exit $?)."; exit 1'
-if [ $# -gt 0 ]; then
-  commands=("$@")
-else
-  commands=("$run_check" "bash scripts/test.sh")
-fi
+[ $# -gt 0 ] || set -- run test
+commands=()
+for c in "$@"; do
+  case "$c" in
+    run) commands+=("$run_check") ;;
+    test) commands+=("bash scripts/test.sh") ;;
+    *) commands+=("$c") ;;
+  esac
+done
 
 cache=${QUILLON_DEBIAN_CACHE:-$repo/build/debian-$release}
 mkdir -p "$cache/archives/partial" "$cache/ccache" "$cache/logs"
