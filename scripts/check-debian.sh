@@ -61,8 +61,11 @@ base=$cache/base-$codename.tar
 
 # The mirror is the one the machine's own apt sources name for Debian.
 sources_uri() { # $1: suite; prints the first deb URI serving it
+  local deb822 oneline
+  deb822=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  oneline=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true)
   {
-    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v s="$1" 'BEGIN{RS=""; IGNORECASE=1}
+    printf '%s\n' "$deb822" | awk -v s="$1" 'BEGIN{RS=""; IGNORECASE=1}
       { u=""; ok=0; t=0
         n=split($0, l, "\n")
         for (i=1;i<=n;i++) {
@@ -72,7 +75,7 @@ sources_uri() { # $1: suite; prints the first deb URI serving it
           if (l[i] ~ /^Enabled:[ \t]*no/) t=0
         }
         if (t && ok && u!="") print u }'
-    cat /etc/apt/sources.list 2>/dev/null | awk -v s="$1" '$1=="deb" { sub(/ \[[^]]*\]/, ""); if ($3==s) print $2 }'
+    printf '%s\n' "$oneline" | awk -v s="$1" '$1=="deb" { sub(/ \[[^]]*\]/, ""); if ($3==s) print $2 }'
   } | head -n1
 }
 . /etc/os-release
