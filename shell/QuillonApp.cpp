@@ -6,6 +6,7 @@
 #include "platform/AppSetup.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SettingsStore.h"
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
@@ -44,6 +45,9 @@ int runQuillon(int argc, char **argv)
     args.removeFirst();
     const QPointer<K7Qmain> main = Main(ctx, startCommandLine(args, QDir::currentPath()));
     const int rc = app.exec();
+    // The preview is a window of its own that goes only when closed; its web
+    // page must go before the engine is torn down with the application.
+    delete ctx.webformWin.data();
     delete main.data();
     return rc;
 }

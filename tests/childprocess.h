@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdlib>
@@ -58,8 +59,12 @@ struct Result
 inline Result run(const QStringList &scenarioAndArgs, qint64 fileSizeLimit,
                   const QProcessEnvironment &extra = QProcessEnvironment())
 {
+    // The child's temporary files go in a folder of ours: a child that the
+    // limit kills leaves nothing behind.
+    QTemporaryDir tmp;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
     env.insert(extra);
     env.insert(QString::fromLatin1(variable()), scenarioAndArgs.join(QLatin1Char('\n')));
     p.setProcessEnvironment(env);

@@ -5,6 +5,7 @@
 #include "dictedit/Form1.h"
 #include "mounthelper.h"
 #include "platform/ProgramFolders.h"
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "shell/QuillonApp.h"
 #include "testsupport.h"
@@ -219,6 +220,8 @@ private slots:
             auto *w = loadMainWindow(ctx, false);
             const bool listed = ctx.listformWin && ctx.listformWin->List1->entries().contains(QStringLiteral("RUBY"));
             delete w;
+            // As the program does at its end: the web page goes before the engine.
+            delete ctx.webformWin.data();
             QCoreApplication::processEvents();
             QVERIFY(listed);
             QCOMPARE(ctx.file(QStringLiteral("\\Title.htm")), shipped + QStringLiteral("/Title.htm"));

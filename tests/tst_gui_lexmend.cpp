@@ -100,8 +100,10 @@ static int runScenario()
     static int argc = 1;
     static char name[] = "lexmend-child";
     static char *argv[] = {name, nullptr};
+    // Before the application, as Lexmend's main() does: a display makes Qt open
+    // GL, and drivers write cache files that can pass the size limit.
+    SafeWrite::ignoreFileSizeSignal();
     QApplication app(argc, argv);
-    SafeWrite::ignoreFileSizeSignal();   // as Lexmend's main() does
     Form1 form(args[1]);
     form.endProgram = [] {};
     for (int i = 0; i < 4; ++i)   // a second message must not wait for a click

@@ -41,8 +41,10 @@ int runScenario()
     static int argc = 1;
     static char name[] = "pagefiles-child";
     static char *argv[] = {name, nullptr};
+    // Before the application, as the program's main() does: a display makes Qt open
+    // GL, and drivers write cache files that can pass the size limit.
+    SafeWrite::ignoreFileSizeSignal();
     QApplication app(argc, argv);
-    SafeWrite::ignoreFileSizeSignal();   // as the program's main() does
     TestEnv env;
     env.loadMain();
     K7Qmain *w = env.main;
