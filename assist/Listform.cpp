@@ -18,7 +18,9 @@ Listform::Listform(Context &ctx)
     m_designListHeightPx = Twips::toPxY(1815);
     List1->setObjectName(QStringLiteral("List1(0)"));
     List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
-    List1->setFont(QFont(QStringLiteral("MS UI Gothic"), 9.75));
+    QFont listFont(QStringLiteral("MS UI Gothic"));
+    listFont.setPointSizeF(9.75);   // QFont's constructor takes whole points
+    List1->setFont(listFont);
     if (List1->count() == 0)
         loadList();
 }

@@ -35,7 +35,9 @@ PropListBase::PropListBase(Context &ctx, const QString &name, const QString &fil
     resize(Twips::toPxX(2655), Twips::toPxY(1425));
     m_designListHeightPx = Twips::toPxY(1410);
     List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
-    List1->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
+    QFont listFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    listFont.setPointSizeF(11.25);   // QFont's constructor takes whole points
+    List1->setFont(listFont);
     QPalette pal = List1->palette();
     pal.setColor(QPalette::Base, QColor(QString::fromLatin1(background)));
     List1->setPalette(pal);
