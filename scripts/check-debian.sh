@@ -22,12 +22,17 @@ case "${1:-}" in
   13) codename=trixie ;;
   *) echo "usage: $0 12|13 [COMMAND...]" >&2; exit 2 ;;
 esac
-release=$1
-shift
 if [ "$(id -u)" -ne 0 ]; then
   echo "check-debian: needs root (debootstrap, chroot and mounts)." >&2
   exit 2
 fi
+# The mounts live in a mount namespace of our own: they go with it, even when
+# the script is killed, and nothing that walks the build folder meets them.
+if [ -z "${QUILLON_CHECK_NAMESPACE:-}" ]; then
+  QUILLON_CHECK_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
+release=$1
+shift
 # run.sh builds and then starts Quillon, which runs until the user ends it:
 # it passes when Quillon has shown a window and is still running 20 s later.
 run_check='bash scripts/run.sh & p=$!
