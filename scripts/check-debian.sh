@@ -50,11 +50,12 @@ done
 wait $p; echo "check-debian: run.sh ended by itself (exit $?)."; exit 1'
 [ $# -gt 0 ] || set -- run test
 commands=()
+labels=()
 for c in "$@"; do
   case "$c" in
-    run) commands+=("$run_check") ;;
-    test) commands+=("bash scripts/test.sh") ;;
-    *) commands+=("$c") ;;
+    run) commands+=("$run_check"); labels+=("bash scripts/run.sh") ;;
+    test) commands+=("bash scripts/test.sh"); labels+=("bash scripts/test.sh") ;;
+    *) commands+=("$c"); labels+=("$c") ;;
   esac
 done
 
@@ -183,11 +184,10 @@ for _ in $(seq 50); do [ -s "$cache/display" ] && break; sleep 0.2; done
 display=$(cat "$cache/display")
 results=()
 status=0
-n=0
-for c in "${commands[@]}"; do
-  n=$((n+1))
-  log=$cache/logs/$n.log
-  echo "check-debian: >>> $c"
+for n in "${!commands[@]}"; do
+  c=${commands[n]}
+  log=$cache/logs/$((n+1)).log
+  echo "check-debian: >>> ${labels[n]}"
   t=$(stamp)
   set +e
   chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
@@ -198,7 +198,7 @@ for c in "${commands[@]}"; do
   rc=${PIPESTATUS[0]}
   set -e
   if [ "$rc" -eq 0 ]; then r=passed; else r="FAILED (exit $rc)"; status=1; fi
-  results+=("Debian $release: $c: $r in $(took "$t") (log: $log)")
+  results+=("Debian $release: ${labels[n]}: $r in $(took "$t") (log: $log)")
 done
 unmount_all
 echo
