@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Usage: scripts/check-debian.sh RELEASE [run] [test] [COMMAND...]
+# Usage: scripts/check-debian.sh RELEASE [run] [test] [deb] [COMMAND...]
 #   (RELEASE: 12 or 13; as root)
 #
 # Makes a clean Debian system of that release with debootstrap, clones this
 # repository's committed HEAD into it and runs the README's two commands there
 # as a new user would (as root), printing the result of each: "run" is
-# scripts/run.sh, "test" scripts/test.sh, the default both. Any other COMMAND
+# scripts/run.sh, "test" scripts/test.sh, the default both; "deb" builds the
+# Debian package and installs it in a second clean system, where it must
+# answer --version and show a page. Any other COMMAND
 # is a shell line run from the clone, for example
 #   scripts/check-debian.sh 13 'bash scripts/deps.sh && bash scripts/build.sh'
 #
@@ -55,6 +57,7 @@ for c in "$@"; do
   case "$c" in
     run) commands+=("$run_check"); labels+=("bash scripts/run.sh") ;;
     test) commands+=("bash scripts/test.sh"); labels+=("bash scripts/test.sh") ;;
+    deb) commands+=("bash scripts/deb.sh" install); labels+=("bash scripts/deb.sh" "apt install ./quillon_*.deb in a clean system") ;;
     *) commands+=("$c"); labels+=("$c") ;;
   esac
 done
@@ -108,15 +111,14 @@ mount_in() { # type-or-bind source target
   if [ "$1" = bind ]; then mount --bind "$2" "$3"; else mount -t "$1" "$2" "$3"; fi
   mounted+=("$3")
 }
-remove_root() {
-  # Never delete through a mount: a lazily unmounted /proc or a bind mount of
-  # the cache must not be walked by rm.
-  if [ -d "$root" ]; then
-    if findmnt -rn -o TARGET | grep -q "^$root/"; then
-      echo "check-debian: $root still has mounts; not removing it." >&2
+remove_root() { # dir
+  # Never delete through a mount.
+  if [ -d "$1" ]; then
+    if findmnt -rn -o TARGET | grep -q "^$1/"; then
+      echo "check-debian: $1 still has mounts; not removing it." >&2
       exit 1
     fi
-    rm -rf --one-file-system "$root"
+    rm -rf --one-file-system "$1"
   fi
 }
 
@@ -129,7 +131,7 @@ if [ ! -s "$base" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
   }
   t=$(stamp)
-  remove_root
+  remove_root "$root"
   echo "check-debian: debootstrap $codename from $mirror"
   # ccache only speeds up reruns; build.sh uses it when installed. Everything
   # else comes from the README's commands.
@@ -140,10 +142,13 @@ if [ ! -s "$base" ]; then
   echo "check-debian: base system made in $(took "$t")"
 fi
 
-remove_root
-mkdir -p "$root"
-tar -C "$root" -xf "$base"
-cat >"$root/etc/apt/sources.list.d/debian.sources" <<EOF
+# A fresh system from the base: the release's sources, the kernel's file
+# systems, the caches.
+fresh_root() { # dir
+  remove_root "$1"
+  mkdir -p "$1"
+  tar -C "$1" -xf "$base"
+  cat >"$1/etc/apt/sources.list.d/debian.sources" <<EOF
 Types: deb
 URIs: $mirror
 Suites: $codename $codename-updates
@@ -156,26 +161,66 @@ Suites: $codename-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-rm -f "$root/etc/apt/sources.list"
-cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-mount_in proc proc "$root/proc"
-mount_in sysfs sysfs "$root/sys"
-mount_in devpts devpts "$root/dev/pts"
-mount_in tmpfs tmpfs "$root/dev/shm"
-# The host's /tmp, because X servers choose a free display number by the lock
-# files there, and the abstract X sockets are shared with the host anyway: a
-# private /tmp would let xvfb-run in here take a display the host uses.
-mount_in bind /tmp "$root/tmp"
-mount_in bind "$cache/archives" "$root/var/cache/apt/archives"
-mount_in bind "$cache/ccache" "$root/var/cache/quillon-ccache"
+  rm -f "$1/etc/apt/sources.list"
+  cp /etc/resolv.conf "$1/etc/resolv.conf" 2>/dev/null || true
+  mount_in proc proc "$1/proc"
+  mount_in sysfs sysfs "$1/sys"
+  mount_in devpts devpts "$1/dev/pts"
+  mount_in tmpfs tmpfs "$1/dev/shm"
+  # The host's /tmp, because X servers choose a free display number by the
+  # lock files there, and the abstract X sockets are shared with the host
+  # anyway: a private /tmp would let xvfb-run in here take a display the
+  # host uses.
+  mount_in bind /tmp "$1/tmp"
+  mount_in bind "$cache/archives" "$1/var/cache/apt/archives"
+  mount_in bind "$cache/ccache" "$1/var/cache/quillon-ccache"
+}
+in_root() { # dir command...: as root, in a login's environment
+  local dir=$1
+  shift
+  chroot "$dir" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    CCACHE_DIR=/var/cache/quillon-ccache CCACHE_MAXSIZE=5G DISPLAY=":$display" \
+    ${QUILLON_CHECK_ENV:-} "$@"
+}
 
+# The package made by deb.sh, installed in another clean system: its version
+# answer, and a page opened on the X server.
+install_check() {
+  local clean=$cache/clean debs
+  debs=("$root"/root/quillon/build/quillon_*.deb)
+  [ -f "${debs[0]}" ] || { echo "check-debian: no build/quillon_*.deb"; return 1; }
+  fresh_root "$clean"
+  cp "${debs[@]}" "$clean/root/"
+  printf '<HTML><HEAD><TITLE>check</TITLE></HEAD><BODY><P>\x93\xfa\x96\x7b\x8c\xea</P></BODY></HTML>\r\n' >"$clean/root/page.htm"
+  in_root "$clean" bash -c 'cd /root && apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./quillon_*.deb >/dev/null && quillon --version' || return 1
+  in_root "$clean" quillon /root/page.htm &
+  local pid=$! w=
+  for _ in $(seq 60); do
+    w=$(DISPLAY=":$display" xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+    [ -n "$w" ] || ! kill -0 "$pid" 2>/dev/null || { sleep 1; continue; }
+    break
+  done
+  if [ -n "$w" ] && sleep 10 && kill -0 "$pid" 2>/dev/null; then
+    echo "check-debian: the installed quillon shows \"$(DISPLAY=":$display" xdotool getwindowname "$w")\" and runs; ending it."
+    kill "$pid"
+    wait "$pid" || true
+    return 0
+  fi
+  echo "check-debian: the installed quillon showed no window (or ended)."
+  kill "$pid" 2>/dev/null || true
+  wait "$pid"
+  return 1
+}
+
+fresh_root "$root"
 git clone -q "$repo" "$root/root/quillon"
 echo "check-debian: Debian $release ($codename), $(git -C "$root/root/quillon" log -1 --format='%h %s' | cut -c1-70)"
 
 # The user's desktop, for run.sh: an X server of the host, reached through /tmp.
-command -v Xvfb >/dev/null || {
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xdotool
 }
 rm -f "$cache/display"
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$cache/display" 2>/dev/null &
@@ -190,11 +235,11 @@ for n in "${!commands[@]}"; do
   echo "check-debian: >>> ${labels[n]}"
   t=$(stamp)
   set +e
-  chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    CCACHE_DIR=/var/cache/quillon-ccache CCACHE_MAXSIZE=5G DISPLAY=":$display" \
-    ${QUILLON_CHECK_ENV:-} \
-    bash -c "cd /root/quillon && $c" </dev/null 2>&1 | tee "$log"
+  if [ "$c" = install ]; then
+    install_check </dev/null 2>&1 | tee "$log"
+  else
+    in_root "$root" bash -c "cd /root/quillon && $c" </dev/null 2>&1 | tee "$log"
+  fi
   rc=${PIPESTATUS[0]}
   set -e
   if [ "$rc" -eq 0 ]; then r=passed; else r="FAILED (exit $rc)"; status=1; fi
