@@ -16,6 +16,8 @@
 # every run starts from a fresh copy of the tarball, so no state of an earlier
 # run leaks into the next except those two caches. Set QUILLON_DEBIAN_CACHE to
 # a folder outside the clone where clones are thrown away (CI).
+# QUILLON_CHECK_REUSE=1 runs in the last run's system instead, its build kept,
+# the clone brought to HEAD: quicker when working on a fault, but not clean.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -213,8 +215,22 @@ install_check() {
   return 1
 }
 
-fresh_root "$root"
-git clone -q "$repo" "$root/root/quillon"
+if [ -n "${QUILLON_CHECK_REUSE:-}" ] && [ -d "$root/root/quillon/.git" ]; then
+  # For working on a fault: the last run's system and build, brought to the
+  # repository's HEAD. Not a clean system.
+  mount_in proc proc "$root/proc"
+  mount_in sysfs sysfs "$root/sys"
+  mount_in devpts devpts "$root/dev/pts"
+  mount_in tmpfs tmpfs "$root/dev/shm"
+  mount_in bind /tmp "$root/tmp"
+  mount_in bind "$cache/archives" "$root/var/cache/apt/archives"
+  mount_in bind "$cache/ccache" "$root/var/cache/quillon-ccache"
+  git -C "$root/root/quillon" fetch -q "$repo" HEAD
+  git -C "$root/root/quillon" reset -q --hard FETCH_HEAD
+else
+  fresh_root "$root"
+  git clone -q "$repo" "$root/root/quillon"
+fi
 echo "check-debian: Debian $release ($codename), $(git -C "$root/root/quillon" log -1 --format='%h %s' | cut -c1-70)"
 
 # The user's desktop, for run.sh: an X server of the host, reached through /tmp.
