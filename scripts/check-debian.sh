@@ -144,8 +144,7 @@ if [ ! -s "$base" ]; then
   echo "check-debian: base system made in $(took "$t")"
 fi
 
-# A fresh system from the base: the release's sources, the kernel's file
-# systems, the caches.
+# A fresh system from the base, with the release's sources.
 fresh_root() { # dir
   remove_root "$1"
   mkdir -p "$1"
@@ -165,6 +164,9 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   rm -f "$1/etc/apt/sources.list"
   cp /etc/resolv.conf "$1/etc/resolv.conf" 2>/dev/null || true
+  mount_all "$1"
+}
+mount_all() { # dir: the kernel's file systems and the caches
   mount_in proc proc "$1/proc"
   mount_in sysfs sysfs "$1/sys"
   mount_in devpts devpts "$1/dev/pts"
@@ -218,13 +220,7 @@ install_check() {
 if [ -n "${QUILLON_CHECK_REUSE:-}" ] && [ -d "$root/root/quillon/.git" ]; then
   # For working on a fault: the last run's system and build, brought to the
   # repository's HEAD. Not a clean system.
-  mount_in proc proc "$root/proc"
-  mount_in sysfs sysfs "$root/sys"
-  mount_in devpts devpts "$root/dev/pts"
-  mount_in tmpfs tmpfs "$root/dev/shm"
-  mount_in bind /tmp "$root/tmp"
-  mount_in bind "$cache/archives" "$root/var/cache/apt/archives"
-  mount_in bind "$cache/ccache" "$root/var/cache/quillon-ccache"
+  mount_all "$root"
   git -C "$root/root/quillon" fetch -q "$repo" HEAD
   git -C "$root/root/quillon" reset -q --hard FETCH_HEAD
 else
