@@ -99,7 +99,7 @@ struct Converter
     Converter &operator=(const Converter &) = delete;
 };
 
-// Plain ICU decode of a short byte string, no callbacks: what the table says.
+// Plain ICU decode of a short byte string: what the table says.
 QString rawDecode(UConverter *cnv, const char *bytes, int n)
 {
     ucnv_resetToUnicode(cnv);
@@ -156,6 +156,9 @@ std::shared_ptr<TextEncoding::Impl> makeIcu(const QByteArray &icuName, const QSt
     UConverter *cnv = ucnv_open(icuName.constData(), &e);
     if (U_FAILURE(e) || !cnv)
         return nullptr;
+    // The tables alone: an unmappable byte or character is no answer.
+    ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
     const UConverterType type = ucnv_getType(cnv);
     d->utf16 = type == UCNV_UTF16_BigEndian || type == UCNV_UTF16_LittleEndian;
     if (!d->utf16 && !allowedType(type)) {
