@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <unistd.h>
+
 QString startCommandLine(const QStringList &arguments, const QString &workingFolder)
 {
     const QString commandLine = arguments.join(QLatin1Char(' '));
@@ -28,6 +30,10 @@ QString startCommandLine(const QStringList &arguments, const QString &workingFol
 
 int runQuillon(int argc, char **argv)
 {
+    // Chromium will not start its sandbox for root and ends the program
+    // when the preview first loads; for root the engine runs without it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillon.Quillon"));

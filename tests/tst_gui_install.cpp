@@ -229,8 +229,15 @@ private slots:
         }
 
         {
-            Started quillon(bin("quillon"), {QStringLiteral("../pages/page.htm")}, env, elsewhere);
+            // Started as the README allows, by root too, without the tests'
+            // switches for the engine: the preview's engine must not end it.
+            QProcessEnvironment plain = env;
+            plain.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+            plain.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+            Started quillon(bin("quillon"), {QStringLiteral("../pages/page.htm")}, plain, elsewhere);
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pages + QStringLiteral("/vanttmppage.htm")), 60000);
+            QTest::qWait(5000);   // the engine's helper processes start
+            QCOMPARE(quillon.p.state(), QProcess::Running);
         }
         QCOMPARE(readBytes(user + QStringLiteral("/Tag1.dat")), saved);
     }
