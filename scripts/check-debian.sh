@@ -250,7 +250,7 @@ for n in "${!commands[@]}"; do
   if [ "$c" = install ]; then
     install_check </dev/null 2>&1 | tee "$log"
   else
-    in_root "$root" bash -c "cd /root/quillon && $c" </dev/null 2>&1 | tee "$log"
+    in_root "$root" bash -c "cd /root/quillon || exit 1; $c" </dev/null 2>&1 | tee "$log"
   fi
   rc=${PIPESTATUS[0]}
   set -e
