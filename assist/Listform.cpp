@@ -20,7 +20,7 @@ Listform::Listform(Context &ctx)
     List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
     List1->setAccessibleName(QStringLiteral("タグの候補"));
     QFont font(QStringLiteral("MS UI Gothic"));
-    font.setPointSizeF(9.75);
+    font.setPointSizeF(9.75);   // QFont's constructor takes whole points
     List1->setFont(font);
     if (List1->count() == 0)
         loadList();

@@ -30,7 +30,7 @@ PropListBase::PropListBase(Context &ctx, const QString &name, const QString &fil
     m_designListHeightPx = Twips::toPxY(1410);
     List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPointSizeF(11.25);
+    font.setPointSizeF(11.25);   // QFont's constructor takes whole points
     List1->setFont(font);
     QPalette pal = List1->palette();
     pal.setColor(QPalette::Base, QColor(QString::fromLatin1(background)));

@@ -176,8 +176,14 @@ void TableForm::createControls()
     top->addLayout(left);
     top->addWidget(Text1, 1);
 
+    // Every change of the check state, the partial one included.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    connect(Check1, &QCheckBox::checkStateChanged, this, &TableForm::Check1Click);
+    connect(DumyFrg, &QCheckBox::checkStateChanged, this, &TableForm::DumyFrgClick);
+#else
     connect(Check1, &QCheckBox::stateChanged, this, &TableForm::Check1Click);
     connect(DumyFrg, &QCheckBox::stateChanged, this, &TableForm::DumyFrgClick);
+#endif
     connect(Command3, &QPushButton::clicked, this, [this] { BuildTableCode(); });
     connect(Command1, &QPushButton::clicked, this, &TableForm::Command1Click);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);

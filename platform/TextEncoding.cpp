@@ -33,6 +33,12 @@ struct TextEncoding::Impl
     // tables swap a few controls, which we keep as they are.
     std::array<char16_t, 128> table{};
     std::array<signed char, 128> fix{};
+    // Single high bytes that the converter reads as a character it never
+    // writes back as that byte (ICU 76 reads a lone 0x80 of GB 18030 as the
+    // euro sign, which it writes as A2 E3): read as undecodable bytes, so
+    // that the page keeps them, whatever the ICU version.
+    std::array<char16_t, 128> oneWay{};
+    bool anyOneWay = false;
     mutable std::vector<unsigned char> lengths;   // per BMP code point, 0 unknown
 };
 
@@ -93,7 +99,7 @@ struct Converter
     Converter &operator=(const Converter &) = delete;
 };
 
-// Plain ICU decode of a short byte string, no callbacks: what the table says.
+// Plain ICU decode of a short byte string: what the table says.
 QString rawDecode(UConverter *cnv, const char *bytes, int n)
 {
     ucnv_resetToUnicode(cnv);
@@ -105,6 +111,20 @@ QString rawDecode(UConverter *cnv, const char *bytes, int n)
     if (U_FAILURE(e))
         return QString();
     return QString(reinterpret_cast<const QChar *>(buf), t - buf);
+}
+
+// Plain ICU encode of one character: what the table writes for it.
+QByteArray rawEncode(UConverter *cnv, char16_t c)
+{
+    ucnv_resetFromUnicode(cnv);
+    char buf[16];
+    char *t = buf;
+    const UChar *s = &c;
+    UErrorCode e = U_ZERO_ERROR;
+    ucnv_fromUnicode(cnv, &t, buf + sizeof buf, &s, s + 1, nullptr, true, &e);
+    if (U_FAILURE(e))
+        return QByteArray();
+    return QByteArray(buf, t - buf);
 }
 
 
@@ -136,6 +156,9 @@ std::shared_ptr<TextEncoding::Impl> makeIcu(const QByteArray &icuName, const QSt
     UConverter *cnv = ucnv_open(icuName.constData(), &e);
     if (U_FAILURE(e) || !cnv)
         return nullptr;
+    // The tables alone: an unmappable byte or character is no answer.
+    ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
     const UConverterType type = ucnv_getType(cnv);
     d->utf16 = type == UCNV_UTF16_BigEndian || type == UCNV_UTF16_LittleEndian;
     if (!d->utf16 && !allowedType(type)) {
@@ -177,6 +200,18 @@ std::shared_ptr<TextEncoding::Impl> makeIcu(const QByteArray &icuName, const QSt
             if (d->table[b] != b) {
                 ucnv_close(cnv);
                 return nullptr;
+            }
+        }
+        if (!d->stateful) {
+            for (int b = 0x80; b < 0x100; ++b) {
+                const char c = char(b);
+                const QString s = rawDecode(cnv, &c, 1);
+                if (s.size() != 1 || s.at(0).isSurrogate())
+                    continue;
+                if (rawEncode(cnv, s.at(0).unicode()) != QByteArray(1, c)) {
+                    d->oneWay[b - 0x80] = s.at(0).unicode();
+                    d->anyOneWay = true;
+                }
             }
         }
     }
@@ -300,22 +335,35 @@ QString TextEncoding::decode(const char *data, qsizetype size) const
     Converter c(d.get());
     QString out;
     qsizetype produced = 0;
+    // Where each unit came from, to find the one-way bytes.
+    std::vector<int32_t> offsets;
     if (c.cnv) {
         // One unit per byte nearly always suffices; grow where it does not.
         out.resize(size + 16);
+        if (d->anyOneWay)
+            offsets.resize(out.size());
         const char *src = data;
         for (;;) {
             UChar *const begin = reinterpret_cast<UChar *>(out.data());
             UChar *target = begin + produced;
+            const qsizetype from = produced;
+            const qsizetype base = src - data;
             UErrorCode e = U_ZERO_ERROR;
-            ucnv_toUnicode(c.cnv, &target, begin + out.size(), &src, data + size, nullptr, true, &e);
+            ucnv_toUnicode(c.cnv, &target, begin + out.size(), &src, data + size,
+                           offsets.empty() ? nullptr : offsets.data() + produced, true, &e);
             produced = target - begin;
+            if (!offsets.empty())
+                for (qsizetype i = from; i < produced; ++i)
+                    offsets[i] = offsets[i] < 0 ? -1 : int32_t(offsets[i] + base);
             if (e == U_BUFFER_OVERFLOW_ERROR) {
                 out.resize(out.size() * 2);
+                if (!offsets.empty())
+                    offsets.resize(out.size());
                 continue;
             }
             if (U_FAILURE(e)) {
                 // Should not happen; keep every remaining byte rather than lose it.
+                offsets.clear();
                 out.resize(produced + (data + size - src));
                 for (; src < data + size; ++src)
                     out[produced++] = QChar(char16_t(EscapeBase + static_cast<unsigned char>(*src)));
@@ -331,6 +379,17 @@ QString TextEncoding::decode(const char *data, qsizetype size) const
     }
     UChar *const begin = reinterpret_cast<UChar *>(out.data());
     UChar *const target = begin + produced;
+    // A one-way byte that stood alone: its unit came from it and the next
+    // unit from the byte after it.
+    for (qsizetype i = 0; i < produced && i < qsizetype(offsets.size()); ++i) {
+        const int32_t at = offsets[i];
+        if (at < 0 || at >= size)
+            continue;
+        const auto b = static_cast<unsigned char>(data[at]);
+        const bool alone = i + 1 < produced ? offsets[i + 1] == at + 1 : at == size - 1;
+        if (b >= 0x80 && d->oneWay[b - 0x80] == begin[i] && alone)
+            begin[i] = char16_t(EscapeBase + b);
+    }
     if (d->asciiKeeping) {
         for (UChar *p = begin; p < target; ++p)
             if (*p < 0x80 && d->fix[*p] >= 0)

@@ -6,6 +6,7 @@
 #include "platform/AppSetup.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SettingsStore.h"
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
@@ -14,6 +15,8 @@
 #include <QIcon>
 #include <QPointer>
 #include <QStringList>
+
+#include <unistd.h>
 
 QString startCommandLine(const QStringList &arguments, const QString &workingFolder)
 {
@@ -27,6 +30,10 @@ QString startCommandLine(const QStringList &arguments, const QString &workingFol
 
 int runQuillon(int argc, char **argv)
 {
+    // Chromium will not start its sandbox for root and ends the program
+    // when the preview first loads; for root the engine runs without it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillon.Quillon"));
@@ -44,6 +51,9 @@ int runQuillon(int argc, char **argv)
     args.removeFirst();
     const QPointer<K7Qmain> main = Main(ctx, startCommandLine(args, QDir::currentPath()));
     const int rc = app.exec();
+    // The preview is a window of its own that goes only when closed; its web
+    // page must go before the engine is torn down with the application.
+    delete ctx.webformWin.data();
     delete main.data();
     return rc;
 }

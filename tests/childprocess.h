@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdlib>
@@ -53,15 +54,45 @@ struct Result
     QStringList lines;       // what it printed
 };
 
-// Runs the scenario with SIGXFSZ at its default action and, unless
-// fileSizeLimit is negative, no file growing beyond fileSizeLimit bytes.
-inline Result run(const QStringList &scenarioAndArgs, qint64 fileSizeLimit,
-                  const QProcessEnvironment &extra = QProcessEnvironment())
+inline const char *limitVariable()
 {
+    return "QUILLON_TEST_FILE_SIZE_LIMIT";
+}
+
+// In the child, for LimitFrom::Child: from here on no file grows beyond the
+// limit given to run(). A scenario that starts the web engine sets it only
+// for the step under test: Chromium cannot make its shared memory under a
+// small limit and ends the process (Qt 6.8).
+inline void limitFileSize()
+{
+    bool ok = false;
+    const qint64 n = qEnvironmentVariable(limitVariable()).toLongLong(&ok);
+    if (!ok)
+        return;
+    const rlimit limit{rlim_t(n), rlim_t(n)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+enum class LimitFrom { Start, Child };
+
+// Runs the scenario with SIGXFSZ at its default action and, unless
+// fileSizeLimit is negative, no file growing beyond fileSizeLimit bytes:
+// from the start, or from where the child calls limitFileSize().
+inline Result run(const QStringList &scenarioAndArgs, qint64 fileSizeLimit,
+                  const QProcessEnvironment &extra = QProcessEnvironment(), LimitFrom from = LimitFrom::Start)
+{
+    // The child's temporary files go in a folder of ours: a child that the
+    // limit kills leaves nothing behind.
+    QTemporaryDir tmp;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
     env.insert(extra);
     env.insert(QString::fromLatin1(variable()), scenarioAndArgs.join(QLatin1Char('\n')));
+    if (from == LimitFrom::Child) {
+        env.insert(QString::fromLatin1(limitVariable()), QString::number(fileSizeLimit));
+        fileSizeLimit = -1;
+    }
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setChildProcessModifier([fileSizeLimit] {

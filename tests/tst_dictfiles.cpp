@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using DictFiles::Reader;
 
 Q_DECLARE_METATYPE(DictFiles::Reader)
@@ -103,7 +105,7 @@ void TestDictFiles::tagList_data()
     QTest::newRow("one line break only") << B("\r\n") << QStringList{""};
     QTest::newRow("zero bytes") << QByteArray() << QStringList();
     QTest::newRow("Japanese and half-width katakana") << QByteArray("\x95\\\r\n\xb1\xb2\r\n")
-                                                      << QStringList{u"表"_qs, u"ｱｲ"_qs};
+                                                      << QStringList{u"表"_s, u"ｱｲ"_s};
     QTest::newRow("blanks kept") << B("  P  \r\n") << QStringList{"  P  "};
 }
 
@@ -149,8 +151,8 @@ void TestDictFiles::sectionList_data()
                                    << QStringList{"a", "b"};
     QTest::newRow("section name with ]") << B("[a]b]\r\nmem=1\r\n1=x\r\n") << "a]b" << QStringList{"x"}
                                          << QStringList{"x"};
-    QTest::newRow("Japanese section name") << QByteArray("[\x95\\]\r\nmem=1\r\n1=\x88\x9f\r\n") << u"表"_qs
-                                           << QStringList{u"亜"_qs} << QStringList{u"亜"_qs};
+    QTest::newRow("Japanese section name") << QByteArray("[\x95\\]\r\nmem=1\r\n1=\x88\x9f\r\n") << u"表"_s
+                                           << QStringList{u"亜"_s} << QStringList{u"亜"_s};
     QTest::newRow("value of 300 bytes read whole") << "[A]\r\nmem=1\r\n1=" + QByteArray(300, 'v') + "\r\n" << "A"
                                                    << QStringList{QString(300, u'v')} << QStringList{QString(300, u'v')};
     QTest::newRow("empty value is an empty entry") << B("[A]\r\nmem=1\r\n1=\r\n") << "A" << QStringList{""}
@@ -362,11 +364,11 @@ void TestDictFiles::saveTagList_data()
     QTest::newRow("in the given order") << QStringList{"a", "B", "c"} << B("a\r\nB\r\nc\r\n") << QStringList{"a", "B", "c"};
     QTest::newRow("empty entry kept") << QStringList{"", "P"} << B("\r\nP\r\n") << QStringList{"", "P"};
     QTest::newRow("no entries: zero bytes") << QStringList() << QByteArray() << QStringList();
-    QTest::newRow("Japanese") << QStringList{u"表"_qs, u"ｱ"_qs} << QByteArray("\x95\\\r\n\xb1\r\n")
-                              << QStringList{u"表"_qs, u"ｱ"_qs};
+    QTest::newRow("Japanese") << QStringList{u"表"_s, u"ｱ"_s} << QByteArray("\x95\\\r\n\xb1\r\n")
+                              << QStringList{u"表"_s, u"ｱ"_s};
     QTest::newRow("entry ends before a line break") << QStringList{"A\r\nB", "C\nD", "E"} << B("A\r\nC\r\nE\r\n")
                                                     << QStringList{"A", "C", "E"};
-    QTest::newRow("character outside Shift_JIS") << QStringList{u"😀"_qs} << B("&#128512;\r\n")
+    QTest::newRow("character outside Shift_JIS") << QStringList{u"😀"_s} << B("&#128512;\r\n")
                                                  << QStringList{"&#128512;"};
 }
 

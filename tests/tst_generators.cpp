@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace Markup;
 
 Q_DECLARE_METATYPE(Markup::TableInputs)
@@ -463,13 +465,13 @@ void TstGenerators::tateCells_data()
         << "<TABLE CELLSPACING=10 CELLPADDING=0 ALIGN=center>\r\n<TR ALIGN=RIGHT><TD ALIGN=\"RIGHT\"VALIGN=\"TOP\">a<br> <br>b<br>`<br>ﾟ<br></TD>\r\n</TR>\r\n</TABLE>\r\n";
     const QString cell = QStringLiteral("<TABLE CELLSPACING=10 CELLPADDING=0>\r\n<TR ALIGN=RIGHT><TD ALIGN=\"RIGHT\"VALIGN=\"TOP\">%1</TD>\r\n</TR>\r\n</TABLE>\r\n");
     t = {};
-    t.text = u"𠮷野😀"_qs;
-    QTest::newRow("characters outside the BMP stay whole") << t << cell.arg(u"𠮷<br>野<br>😀<br>"_qs);
-    t.text = QString(QChar(0xDC98)) + QChar(0xDC80) + u"あ"_qs;
+    t.text = u"𠮷野😀"_s;
+    QTest::newRow("characters outside the BMP stay whole") << t << cell.arg(u"𠮷<br>野<br>😀<br>"_s);
+    t.text = QString(QChar(0xDC98)) + QChar(0xDC80) + u"あ"_s;
     QTest::newRow("undecodable bytes: one character each")
-        << t << cell.arg(QString(QChar(0xDC98)) + u"<br>"_qs + QChar(0xDC80) + u"<br>あ<br>"_qs);
-    t.text = u"😀😀"_qs;
-    QTest::newRow("two emoji in a row") << t << cell.arg(u"😀<br>😀<br>"_qs);
+        << t << cell.arg(QString(QChar(0xDC98)) + u"<br>"_s + QChar(0xDC80) + u"<br>あ<br>"_s);
+    t.text = u"😀😀"_s;
+    QTest::newRow("two emoji in a row") << t << cell.arg(u"😀<br>😀<br>"_s);
     t = {};
     t.text = QStringLiteral("\r\n");
     QTest::newRow("one break: two empty cells")
@@ -493,8 +495,8 @@ void TstGenerators::tateSizeNotice_data()
     QTest::newRow("255 + CR LF = 257: notice") << QString(255, QLatin1Char('a')) + QStringLiteral("\r\n") << true;
     QTest::newRow("254 + CR LF = 256: no notice") << QString(254, QLatin1Char('a')) + QStringLiteral("\r\n") << false;
     QTest::newRow("empty") << QString() << false;
-    QTest::newRow("256 characters outside the BMP: no notice") << u"𠮷"_qs.repeated(256) << false;
-    QTest::newRow("257 characters outside the BMP: notice") << u"𠮷"_qs.repeated(257) << true;
+    QTest::newRow("256 characters outside the BMP: no notice") << u"𠮷"_s.repeated(256) << false;
+    QTest::newRow("257 characters outside the BMP: notice") << u"𠮷"_s.repeated(257) << true;
     QTest::newRow("256 undecodable bytes: no notice") << QString(256, QChar(0xDC98)) << false;
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,7 +21,9 @@
 namespace {
 
 // Runs action on the modal dialog once it is up (polling the event loop,
-// not sleeping a fixed time).
+// not sleeping a fixed time). A dialog still open 10 s after the action (an
+// answer that did not take, or a failed check inside the action) is rejected,
+// so that the test fails on its result instead of waiting for ever.
 void whenModal(std::function<void(QWidget *)> action)
 {
     auto *timer = new QTimer;
@@ -30,6 +33,12 @@ void whenModal(std::function<void(QWidget *)> action)
             timer->stop();
             timer->deleteLater();
             action(w);
+            QTimer::singleShot(10000, w, [w] {
+                if (auto *dlg = qobject_cast<QDialog *>(w); dlg && dlg->isVisible()) {
+                    qWarning("the dialog was still open 10 s after the test answered it");
+                    dlg->reject();
+                }
+            });
         }
     });
     timer->start();
@@ -185,7 +194,11 @@ private slots:
             QVERIFY(dlg);
             QCOMPARE(dlg->acceptMode(), QFileDialog::AcceptOpen);
             QVERIFY(dlg->nameFilters().join(QLatin1Char(';')).contains(QStringLiteral("*.Htm *.Html")));
-            dlg->selectFile(page);
+            // Typed as a user would: selectFile() leaves the name box alone
+            // once it has the focus, which depends on when the window came up.
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QFileInfo(page).fileName());
             QMetaObject::invokeMethod(dlg, "accept");
         });
         QCOMPARE(d.openFile(nullptr, QStringLiteral("Htm|*.Htm;*.Html"), env.root.path()), page);

@@ -5,6 +5,7 @@
 #include "dictedit/Form1.h"
 #include "mounthelper.h"
 #include "platform/ProgramFolders.h"
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "shell/QuillonApp.h"
 #include "testsupport.h"
@@ -219,6 +220,8 @@ private slots:
             auto *w = loadMainWindow(ctx, false);
             const bool listed = ctx.listformWin && ctx.listformWin->List1->entries().contains(QStringLiteral("RUBY"));
             delete w;
+            // As the program does at its end: the web page goes before the engine.
+            delete ctx.webformWin.data();
             QCoreApplication::processEvents();
             QVERIFY(listed);
             QCOMPARE(ctx.file(QStringLiteral("\\Title.htm")), shipped + QStringLiteral("/Title.htm"));
@@ -226,8 +229,15 @@ private slots:
         }
 
         {
-            Started quillon(bin("quillon"), {QStringLiteral("../pages/page.htm")}, env, elsewhere);
+            // Started as the README allows, by root too, without the tests'
+            // switches for the engine: the preview's engine must not end it.
+            QProcessEnvironment plain = env;
+            plain.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+            plain.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+            Started quillon(bin("quillon"), {QStringLiteral("../pages/page.htm")}, plain, elsewhere);
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pages + QStringLiteral("/vanttmppage.htm")), 60000);
+            QTest::qWait(5000);   // the engine's helper processes start
+            QCOMPARE(quillon.p.state(), QProcess::Running);
         }
         QCOMPARE(readBytes(user + QStringLiteral("/Tag1.dat")), saved);
     }

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 template<size_t N>
 static QByteArray B(const char (&s)[N])
 {
@@ -100,8 +102,10 @@ static int runScenario()
     static int argc = 1;
     static char name[] = "lexmend-child";
     static char *argv[] = {name, nullptr};
+    // Before the application, as Lexmend's main() does: a display makes Qt open
+    // GL, and drivers write cache files that can pass the size limit.
+    SafeWrite::ignoreFileSizeSignal();
     QApplication app(argc, argv);
-    SafeWrite::ignoreFileSizeSignal();   // as Lexmend's main() does
     Form1 form(args[1]);
     form.endProgram = [] {};
     for (int i = 0; i < 4; ++i)   // a second message must not wait for a click
@@ -463,9 +467,9 @@ void TestGuiLexmend::oddEntries_data()
     QTest::newRow("= and brackets") << "a=b[c]" << "a=b[c]" << "a=b[c]";
     QTest::newRow("section-like") << "[main]" << "[main]" << "[main]";
     QTest::newRow("blanks kept in the list") << "  x  " << "  x  " << "x";
-    QTest::newRow("Japanese and half-width katakana") << u"表示ｶﾅ"_qs << u"表示ｶﾅ"_qs << u"表示ｶﾅ"_qs;
+    QTest::newRow("Japanese and half-width katakana") << u"表示ｶﾅ"_s << u"表示ｶﾅ"_s << u"表示ｶﾅ"_s;
     QTest::newRow("300 bytes") << QString(300, u'w') << QString(300, u'w') << QString(300, u'w');
-    QTest::newRow("outside Shift_JIS") << u"😀"_qs << u"😀"_qs << "&#128512;";
+    QTest::newRow("outside Shift_JIS") << u"😀"_s << u"😀"_s << "&#128512;";
     QTest::newRow("pasted line break") << "one\ntwo" << "one" << "one";
 }
 

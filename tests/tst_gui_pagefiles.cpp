@@ -9,6 +9,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 
 #include <QApplication>
@@ -16,8 +17,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 #include <algorithm>
 #include <unistd.h>
 
@@ -41,8 +44,10 @@ int runScenario()
     static int argc = 1;
     static char name[] = "pagefiles-child";
     static char *argv[] = {name, nullptr};
+    // Before the application, as the program's main() does: a display makes Qt open
+    // GL, and drivers write cache files that can pass the size limit.
+    SafeWrite::ignoreFileSizeSignal();
     QApplication app(argc, argv);
-    SafeWrite::ignoreFileSizeSignal();   // as the program's main() does
     TestEnv env;
     env.loadMain();
     K7Qmain *w = env.main;
@@ -53,6 +58,12 @@ int runScenario()
     env.ctx->dialogs->queueAnswer(Dialogs::Yes);
     for (int i = 0; i < 3; ++i)   // a second message must not wait for a click
         env.ctx->dialogs->queueAnswer(Dialogs::Ok);
+    // The preview's engine up first: it cannot start under the limit.
+    if (env.ctx->webformWin) {
+        QSignalSpy loaded(env.ctx->webformWin->srcbox1, &QWebEngineView::loadFinished);
+        loaded.wait(20000);
+    }
+    ChildProcess::limitFileSize();
     w->Command2Click();
     for (const QString &m : env.ctx->dialogs->asked())
         std::printf("asked:%s\n", qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1Char('|'))));
@@ -473,7 +484,8 @@ private slots:
         const QString p = page(QStringLiteral("limited/index.htm"), old);
         writeBytes(dir + QStringLiteral("/BkVANTindex.htm"), "old backup");
         const ChildProcess::Result r = ChildProcess::run(
-            {QStringLiteral("overwrite save"), p, QString(8192, QLatin1Char('x'))}, 4096);
+            {QStringLiteral("overwrite save"), p, QString(8192, QLatin1Char('x'))}, 4096, {},
+            ChildProcess::LimitFrom::Child);
         QVERIFY(r.finished);
         QVERIFY(!r.killed);
         QCOMPARE(r.exitCode, 0);

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 static QString golden(const QString &name)
 {
     QFile f(QStringLiteral(QUILLON_TEST_DIR "/data/generators/") + name);
@@ -129,9 +131,9 @@ void TstGuiTableForm::cellLimitIsTold_data()
     QTest::addColumn<int>("cells");
     QTest::newRow("within the limit, Check") << "3" << "4" << false << "" << 12;
     QTest::newRow("200000 columns, Check")
-        << "1" << "200000" << false << u"セルの数は100000までのため、1行×100000列の表にします。"_qs << 100000;
+        << "1" << "200000" << false << u"セルの数は100000までのため、1行×100000列の表にします。"_s << 100000;
     QTest::newRow("rows over the limit, OK")
-        << "30000" << "4" << true << u"セルの数は100000までのため、25000行×4列の表にします。"_qs << 100000;
+        << "30000" << "4" << true << u"セルの数は100000までのため、25000行×4列の表にします。"_s << 100000;
 }
 
 void TstGuiTableForm::cellLimitIsTold()

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 static QString golden(const QString &name)
 {
     QFile f(QStringLiteral(QUILLON_TEST_DIR "/data/generators/") + name);
@@ -93,7 +95,7 @@ void TstGuiTategakiForm::sizeNotice_data()
     QTest::newRow("256 characters: none") << QString(256, QChar(0x3042)) << false;
     QTest::newRow("257 characters: notice") << QString(257, QChar(0x3042)) << true;
     QTest::newRow("255 and a line break count 257: notice") << QString(255, QLatin1Char('a')) + QLatin1Char('\n') << true;
-    QTest::newRow("256 characters outside the BMP: none") << u"😀"_qs.repeated(256) << false;
+    QTest::newRow("256 characters outside the BMP: none") << u"😀"_s.repeated(256) << false;
 }
 
 void TstGuiTategakiForm::sizeNotice()
@@ -111,7 +113,7 @@ void TstGuiTategakiForm::sizeNotice()
     // The code is composed either way.
     QVERIFY(f.codeText().endsWith(QStringLiteral("</TR>\r\n</TABLE>\r\n")));
     QVERIFY(f.codeText().contains(QStringLiteral("a<br>")) || f.codeText().contains(QStringLiteral("あ<br>"))
-            || f.codeText().contains(u"😀<br>"_qs));
+            || f.codeText().contains(u"😀<br>"_s));
 }
 
 // Characters outside the BMP typed into the dialog come out whole, one to
@@ -120,8 +122,8 @@ void TstGuiTategakiForm::codePointsStayWhole_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("cells");   // rightmost (first line) last
-    QTest::newRow("𠮷 and an emoji") << u"𠮷野家\n😀、"_qs << QStringList{u"😀<br>`<br>"_qs, u"𠮷<br>野<br>家<br>"_qs};
-    QTest::newRow("emoji only") << u"😀😀"_qs << QStringList{u"😀<br>😀<br>"_qs};
+    QTest::newRow("𠮷 and an emoji") << u"𠮷野家\n😀、"_s << QStringList{u"😀<br>`<br>"_s, u"𠮷<br>野<br>家<br>"_s};
+    QTest::newRow("emoji only") << u"😀😀"_s << QStringList{u"😀<br>😀<br>"_s};
 }
 
 void TstGuiTategakiForm::codePointsStayWhole()

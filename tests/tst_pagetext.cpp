@@ -106,6 +106,16 @@ private slots:
         QTest::newRow("EUC-JP: a character it cannot hold")
             << QByteArray("<meta charset=euc-jp><p>a</p>") << "EUC-JP" << "<meta charset=euc-jp><p>a</p>"
             << "a" << QStringLiteral("😀") << QByteArray("a") << QByteArray("&#128512;");
+        // A lone 0x80 reads as the euro sign, which is written as A2 E3: in
+        // IBM's GBK table, and in GB 18030 from ICU 76 on.
+        QTest::newRow("GB 18030: a lone 0x80 stays a byte, a typed euro sign is A2 E3")
+            << QByteArray("<meta charset=gb18030><p>a\x80" "b</p>\r\n") << "gb18030"
+            << "<meta charset=gb18030><p>a" + QString(QChar(0xDC80)) + "b</p>\r\n" << "b" << QStringLiteral("€")
+            << QByteArray("b") << hex("a2e3");
+        QTest::newRow("IBM GBK: a lone 0x80 stays a byte, a typed euro sign is A2 E3")
+            << QByteArray("<meta charset=ibm-1386><p>a\x80" "b</p>\r\n") << "ibm-1386"
+            << "<meta charset=ibm-1386><p>a" + QString(QChar(0xDC80)) + "b</p>\r\n" << "b" << QStringLiteral("€")
+            << QByteArray("b") << hex("a2e3");
         // Escape sequences carry state: the edited line is written anew.
         QTest::newRow("ISO-2022-JP declared")
             << "<meta charset=\"iso-2022-jp\">\r\n<p>" + jisNihongo + "</p>\r\n<p>end</p>\r\n" << "ISO-2022-JP"

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using PrivateProfile::Document;
 
 // Byte literal that keeps embedded NULs.
@@ -43,7 +45,7 @@ void TestPrivateProfile::read_data()
     const int n = 256;
     QTest::newRow("plain") << B("[App]\r\nkey=value\r\n") << "App" << "key" << n << "value";
     QTest::newRow("names match without case") << B("[MySec]\r\nMyKey=v\r\n") << "mysec" << "MYKEY" << n << "v";
-    QTest::newRow("full-width letters fold") << QByteArray("[\x82\x60\x82\x61]\r\nk=v\r\n") << u"ａｂ"_qs << "k" << n << "v";
+    QTest::newRow("full-width letters fold") << QByteArray("[\x82\x60\x82\x61]\r\nk=v\r\n") << u"ａｂ"_s << "k" << n << "v";
     QTest::newRow("blanks around names and value in file") << B("  [ sec ]  \r\n \t key  =  val  \r\n") << "sec" << "key" << n << "val";
     QTest::newRow("looked-up names trimmed") << B("[sec]\r\nkey=v\r\n") << " sec " << "\tkey " << n << "v";
     QTest::newRow("lone CR ends lines") << B("[s]\rk=1\rj=2") << "s" << "j" << n << "2";
@@ -73,17 +75,17 @@ void TestPrivateProfile::read_data()
     QTest::newRow("cut does not split a double-byte character")
         << "[s]\r\nk=" + QByteArray(254, 'x') + "\x82\xa0\r\n" << "s" << "k" << n << QString(254, u'x');
     QTest::newRow("double-byte character that fits")
-        << "[s]\r\nk=" + QByteArray(253, 'x') + "\x82\xa0\r\n" << "s" << "k" << n << QString(253, u'x') + u"あ"_qs;
+        << "[s]\r\nk=" + QByteArray(253, 'x') + "\x82\xa0\r\n" << "s" << "k" << n << QString(253, u'x') + u"あ"_s;
     QTest::newRow("small buffer") << B("[s]\r\nk=abcdef\r\n") << "s" << "k" << 4 << "abc";
     QTest::newRow("whole value") << "[s]\r\nk=" + QByteArray(600, 'x') + "\r\n" << "s" << "k"
                                  << PrivateProfile::WholeValue << QString(600, u'x');
-    QTest::newRow("Japanese names and value") << QByteArray("[\x93\xfa\x96{]\r\n\x95\\=\x88\x9f\r\n") << u"日本"_qs << u"表"_qs << n << u"亜"_qs;
+    QTest::newRow("Japanese names and value") << QByteArray("[\x93\xfa\x96{]\r\n\x95\\=\x88\x9f\r\n") << u"日本"_s << u"表"_s << n << u"亜"_s;
     QTest::newRow("trail byte ] closes no header")
         << QByteArray("[a]\r\n[\x83]\r\nk=1\r\n") << "a" << "k" << n << "1";
     QTest::newRow("trail byte ] header is no section")
-        << QByteArray("[a]\r\n[\x83]\r\nk=1\r\n") << u"ゾ"_qs << "k" << n << def;
+        << QByteArray("[a]\r\n[\x83]\r\nk=1\r\n") << u"ゾ"_s << "k" << n << def;
     QTest::newRow("trail byte [ inside a name")
-        << QByteArray("[\x83[x]\r\nk=1\r\n") << u"ゼx"_qs << "k" << n << "1";
+        << QByteArray("[\x83[x]\r\nk=1\r\n") << u"ゼx"_s << "k" << n << "1";
     QTest::newRow("undecodable bytes survive") << QByteArray("[s]\r\nk=\x80\xff\r\n") << "s" << "k" << n
                                                << Codec::decode(QByteArray("\x80\xff"));
 }
@@ -151,9 +153,9 @@ void TestPrivateProfile::write_data()
     QTest::newRow("names trimmed before writing") << QByteArray() << " s " << " k\t" << "v" << true
                                                   << B("[s]\r\nk=v\r\n");
     QTest::newRow("section name with ]") << QByteArray() << "a]b" << "k" << "v" << true << B("[a]b]\r\nk=v\r\n");
-    QTest::newRow("Japanese section, key and value") << QByteArray() << u"日本"_qs << u"表"_qs << u"亜ゾ"_qs << true
+    QTest::newRow("Japanese section, key and value") << QByteArray() << u"日本"_s << u"表"_s << u"亜ゾ"_s << true
                                                      << QByteArray("[\x93\xfa\x96{]\r\n\x95\\=\x88\x9f\x83]\r\n");
-    QTest::newRow("character outside Shift_JIS") << QByteArray() << "s" << "k" << u"a😀"_qs << true
+    QTest::newRow("character outside Shift_JIS") << QByteArray() << "s" << "k" << u"a😀"_s << true
                                                  << B("[s]\r\nk=a&#128512;\r\n");
     QTest::newRow("other lines' odd bytes untouched")
         << QByteArray("[s]\r\nx=\xed\x40\x80\xff\x83[\r\n") << "s" << "a" << "1" << true
@@ -228,7 +230,7 @@ void TestPrivateProfile::writeThenRead_data()
     QTest::newRow("plain") << file << "A" << "2" << "y" << "y";
     QTest::newRow("section with ]") << file << "a]b" << "k" << "v" << "v";
     QTest::newRow("section with [") << file << "[a" << "k" << "v" << "v";
-    QTest::newRow("Japanese") << file << u"日本語]"_qs << u"表"_qs << u"ゾ表"_qs << u"ゾ表"_qs;
+    QTest::newRow("Japanese") << file << u"日本語]"_s << u"表"_s << u"ゾ表"_s << u"ゾ表"_s;
     QTest::newRow("value with =") << file << "A" << "1" << "a=b" << "a=b";
     QTest::newRow("value with line break reads first line") << file << "A" << "1" << "x\r\ny" << "x";
     QTest::newRow("value with blanks is trimmed on read") << file << "A" << "1" << "  x " << "x";
