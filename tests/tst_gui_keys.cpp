@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 
 using namespace assisttest;
+using namespace Qt::Literals::StringLiterals;
 
 class TestKeys : public QObject
 {
@@ -389,8 +390,8 @@ void TestKeys::inputMethodCommit_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("commit");
     QTest::addColumn<QString>("colours");   // per committed character: t tag, s document text
-    QTest::newRow("< after text, then a tag name") << "x" << u"<TABLE =日本"_qs << "tstttttttt";
-    QTest::newRow("between tags") << "<p>" << u"日本 語"_qs << "ssss";
+    QTest::newRow("< after text, then a tag name") << "x" << u"<TABLE =日本"_s << "tstttttttt";
+    QTest::newRow("between tags") << "<p>" << u"日本 語"_s << "ssss";
     QTest::newRow("inside a tag") << "<TABLE" << " BORDER=1" << "ttttttttt";
     QTest::newRow("> closes the tag") << "<b" << ">x<" << "tst";
 }
