@@ -127,6 +127,10 @@ K7Qmain *TstGuiPreviewScroll::openPage(QByteArray page, int scroll)
             return nullptr;
     }
     w->editor()->setSelStart(caret);   // ASCII pages: bytes and positions agree
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        return nullptr;
+    w->editor()->setFocus();
     return w;
 }
 
