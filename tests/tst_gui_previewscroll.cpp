@@ -203,12 +203,14 @@ void TstGuiPreviewScroll::f5ShowsTheCaretsElement()
     }
     qInfo("%s: %s", QTest::currentDataTag(), qPrintable(placeOfMarked(pv->srcbox1)));
 
-    // Once in view, a second F5 leaves the view where it is.
+    // Once in view, a second F5 leaves the view where the reload puts it
+    // (the engine keeps the place within a few pixels).
     const int y = scrollY(pv->srcbox1);
     QTest::keyClick(w->editor(), Qt::Key_F5);
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kLoadTimeout);
     QVERIFY(!shown.at(1).at(1).toBool());
-    QCOMPARE(scrollY(pv->srcbox1), y);
+    QVERIFY2(qAbs(scrollY(pv->srcbox1) - y) <= 8, qPrintable(QStringLiteral("%1 then %2").arg(y).arg(scrollY(pv->srcbox1))));
+    QVERIFY(markedInView(pv->srcbox1));
 }
 
 void TstGuiPreviewScroll::previewStaysPut_data()
@@ -227,7 +229,7 @@ void TstGuiPreviewScroll::previewStaysPut_data()
     style.replace("margin: 4px", "margin:| 4px");
     QTest::newRow("caret in a style") << style + QByteArray(body).replace("|", "") << true << false;
     QTest::newRow("caret in a script in the body")
-        << kHead + QByteArray(body).replace("|", "").replace("<p>paragraph 160</p>", "<script>var a = |1;</script>")
+        << kHead + QByteArray(body).replace("|", "").replace("<p>paragraph 140</p>", "<script>var a = |1;</script>")
         << true << false;
 }
 
@@ -281,19 +283,20 @@ void TstGuiPreviewScroll::saveAndAutoPreviewFollow()
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kLoadTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(markedInView(pv->srcbox1), kLoadTimeout);
 
-    // AutoPreView as the user types: the caret moves on to a new paragraph
-    // far below; the next tick shows it.
-    w->editor()->setSelStart(int(w->editor()->text().indexOf(QStringLiteral("<p>paragraph 45</p>"), 2000)));
-    QTest::keyClicks(w->editor(), QStringLiteral("<p id=\"u\">typed"));
+    // AutoPreView as the user types: the caret moves to a paragraph far
+    // above; the next tick shows it.
+    w->editor()->setSelStart(int(w->editor()->text().indexOf(QStringLiteral("paragraph 45</p>"))) + 12);
+    QTest::keyClicks(w->editor(), QStringLiteral("typed"));
     control<QAction>(w, "ATR")->trigger();
     QVERIFY(control<QAction>(w, "ATR")->isChecked());
     w->Timer1Tick();
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kLoadTimeout);
     QVERIFY(shown.at(1).at(0).toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(evalJs(pv->srcbox1, QStringLiteral("(function () { var r = document.getElementById('u')"
-                                                                ".getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight; })()"))
-                                 .toBool(),
-                             kLoadTimeout);
+    const QString typedInView = QStringLiteral(
+        "(function () { var p = Array.from(document.querySelectorAll('p')).find("
+        "function (e) { return e.textContent === 'paragraph 45typed'; });"
+        " var r = p.getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight; })()");
+    QTRY_VERIFY_WITH_TIMEOUT(evalJs(pv->srcbox1, typedInView).toBool(), kLoadTimeout);
     QVERIFY(!markedInView(pv->srcbox1));
 }
 
