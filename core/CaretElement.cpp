@@ -103,7 +103,7 @@ CaretElement FindCaretElement(const QString &text, int caret)
         }
         if (lt < 0 || lt >= end)
             break;
-        if (text.mid(lt, 4) == QLatin1String("<!--")) {
+        if (QStringView(text).mid(lt, 4) == QLatin1String("<!--")) {
             const qsizetype close = text.indexOf(QLatin1String("-->"), lt + 4);
             if (close < 0)
                 break;
