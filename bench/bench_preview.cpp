@@ -170,7 +170,10 @@ void BM_PreviewF5(benchmark::State &state)
         bool atTop = false;
         preview->srcbox1->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 0)"),
                                                 [&](const QVariant &) { atTop = true; });
-        QTest::qWaitFor([&] { return atTop; }, 60000);
+        if (!QTest::qWaitFor([&] { return atTop; }, 60000)) {
+            state.SkipWithError("the preview did not scroll to its top");
+            break;
+        }
         bool shown = false;
         const auto c = QObject::connect(preview, &webform::caretShown, [&](bool, bool) { shown = true; });
         QCoreApplication::processEvents();
