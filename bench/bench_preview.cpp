@@ -2,7 +2,9 @@
 // same process that reloads the same bytes from a file.
 //   ours - the main window with a Shift_JIS page of about the given size
 //          open and edited: RrloadWab (the preview copy written from the
-//          editor's text, the preview reloaded) until loadFinished
+//          editor's text, the preview reloaded) until the preview has
+//          scrolled to the caret's element near the end of the page (it is
+//          put back at the top before each F5)
 //   bare - a plain QWebEngineView showing a file: URL; the same bytes that
 //          ours wrote are written to its file, then reload() until
 //          loadFinished
@@ -32,6 +34,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <QWebEngineView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -56,6 +59,13 @@ bool waitLoaded(QWebEngineView *view)
     loop.exec();
     QObject::disconnect(c);
     return ok;
+}
+
+// Until the preview has brought the caret's element into view (or found it
+// in view) after the load that armed is waiting for.
+bool waitCaretShown(bool &shown)
+{
+    return QTest::qWaitFor([&] { return shown; }, 60000);
 }
 
 double processCpuMs()
@@ -157,6 +167,15 @@ void BM_PreviewF5(benchmark::State &state)
         state.PauseTiming();
         w.editor()->setSelStart(w.editor()->length() - 20);
         w.editor()->replaceSel(QStringLiteral("<!--%1-->").arg(++n));
+        bool atTop = false;
+        preview->srcbox1->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 0)"),
+                                                [&](const QVariant &) { atTop = true; });
+        if (!QTest::qWaitFor([&] { return atTop; }, 60000)) {
+            state.SkipWithError("the preview did not scroll to its top");
+            break;
+        }
+        bool shown = false;
+        const auto c = QObject::connect(preview, &webform::caretShown, [&](bool, bool) { shown = true; });
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
@@ -166,7 +185,8 @@ void BM_PreviewF5(benchmark::State &state)
         t.start();
         w.RrloadWab();
         ours.callMs = double(t.nsecsElapsed()) / 1e6;
-        const bool loaded = waitLoaded(preview->srcbox1);
+        const bool loaded = waitCaretShown(shown);
+        QObject::disconnect(c);
         ours.ms = double(t.nsecsElapsed()) / 1e6;
         ours.cpuMs = processCpuMs() - cpu;
         ours.helpersMs = helpersCpuMs() - helpers;

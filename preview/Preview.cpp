@@ -107,7 +107,10 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
             return;
         letEventsRun();
         letEventsRun();
-        PreviewWindow(ctx)->refresh(p);
+        webform *w = PreviewWindow(ctx);
+        if (host.caretElement)
+            w->followCaret(host.caretElement());
+        w->refresh(p);
     }
     // The external browser.
     if (host.browserFound && host.browserWanted) {
@@ -148,7 +151,10 @@ void PreviewTimerTick(Context &ctx, const PreviewHost &host)
         return;
     letEventsRun();
     letEventsRun();
-    PreviewNavigate(ctx, p);
+    webform *w = PreviewWindow(ctx);
+    if (host.caretElement)
+        w->followCaret(host.caretElement());
+    w->navigate(p);
 }
 
 QString GetNetscapePath(const QString &registryFile)

@@ -2,6 +2,8 @@
 // The preview routines of the main window: RrloadWab (F5, "見る(F5)"), the
 // AutoPreView tick, the external browser hand-off and its look-up, and the
 // preview window accessor.
+#include "core/CaretElement.h"
+
 #include <QString>
 #include <functional>
 
@@ -21,6 +23,9 @@ struct PreviewHost
     // The caller has just written the copy (an overwrite save, which stops
     // itself when that fails): the preview only shows it.
     bool copyWritten = false;
+    // The element holding the editor's caret, which the reloaded preview
+    // brings into view; empty: the preview keeps its place.
+    std::function<CaretElement()> caretElement;
     bool autoPreview = false;                             // ATR ticked
     bool browserFound = false;                            // NS enabled
     bool browserWanted = false;                           // NS state 1 (mnNs ticked)

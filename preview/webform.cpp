@@ -8,17 +8,23 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <utility>
 
 namespace {
 
@@ -61,6 +67,51 @@ protected:
         return false;
     }
 };
+
+// Run in a world of its own, so the page's scripts neither see it nor can
+// get in its way. Walks the body's elements in document order against the
+// caret's path; elements the parser makes on its own may come between. An
+// element that matches nothing in the path, or a path that runs past the
+// document, makes the match unsure: the caret's line then gives the place.
+// Answers [matched, scrolled].
+const char kFollowScript[] = R"JS(
+(function (path, fraction) {
+    var implied = { tbody: 1, colgroup: 1 };
+    var els = document.body ? document.body.getElementsByTagName('*') : [];
+    var el = null, sure = path.length > 0, j = 0;
+    for (var i = 0; i < path.length && sure; ++i) {
+        while (j < els.length && els[j].localName !== path[i]) {
+            if (!implied[els[j].localName])
+                sure = false;
+            ++j;
+        }
+        if (j >= els.length)
+            sure = false;
+        else
+            el = els[j++];
+    }
+    var view = window.innerHeight;
+    var r = sure && el ? el.getBoundingClientRect() : null;
+    if (r && r.width === 0 && r.height === 0)
+        r = null;   // not laid out (hidden): nothing to show
+    var top;
+    if (r) {
+        if (r.bottom > 0 && r.top < view)
+            return [true, false];
+        top = window.scrollY + r.top;
+    } else {
+        var root = document.scrollingElement || document.documentElement;
+        if (!root)
+            return [false, false];
+        top = fraction * root.scrollHeight;
+        if (top >= window.scrollY && top < window.scrollY + view)
+            return [false, false];
+    }
+    var before = window.scrollY;
+    window.scrollTo(window.scrollX, Math.max(0, top - view / 3));
+    return [!!r, window.scrollY !== before];
+})(%1, %2)
+)JS";
 
 } // namespace
 
@@ -217,7 +268,14 @@ webform::~webform()
 
 void webform::navigate(const QString &path)
 {
+    m_follow = std::exchange(m_followNext, std::nullopt);
+    m_place.reset();
     srcbox1->load(urlForPath(path));
+}
+
+void webform::followCaret(const CaretElement &caret)
+{
+    m_followNext = caret;
 }
 
 void webform::refresh(const QString &fallbackPath)
@@ -227,6 +285,8 @@ void webform::refresh(const QString &fallbackPath)
         navigate(fallbackPath);
         return;
     }
+    m_follow = std::exchange(m_followNext, std::nullopt);
+    m_place.reset();
     // A page that gained or lost its charset declaration since it was
     // shown is served the other way; the reader keeps his place in it.
     const QUrl wanted = servingUrl(url);
@@ -234,24 +294,45 @@ void webform::refresh(const QString &fallbackPath)
         srcbox1->reload();
         return;
     }
-    const QPointF place = m_page->scrollPosition();
-    connect(srcbox1, &QWebEngineView::loadFinished, m_page, [page = m_page, place](bool) {
-        page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(place.x()).arg(place.y()));
-    }, Qt::SingleShotConnection);
+    m_place = m_page->scrollPosition();
     srcbox1->load(wanted);
 }
 
-void webform::navigationComplete(bool)
+void webform::navigationComplete(bool ok)
 {
+    // Whatever load this was, what we asked for goes with it: the user's own
+    // navigation afterwards keeps its place.
+    const std::optional<QPointF> place = std::exchange(m_place, std::nullopt);
+    const std::optional<CaretElement> follow = std::exchange(m_follow, std::nullopt);
+    if (place)
+        m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(place->x()).arg(place->y()));
     if (beforeFirstShow) {
         const auto place = std::move(beforeFirstShow);
         beforeFirstShow = nullptr;
         place();
     }
     show();
+    if (ok && follow)
+        showCaretElement(*follow);
     const QString address = addressText(srcbox1->url());
     Label1->setText(address);
     emit navigateComplete(address);
+}
+
+void webform::showCaretElement(const CaretElement &caret)
+{
+    if (!caret.follow) {
+        emit caretShown(false, false);
+        return;
+    }
+    const QString path = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(caret.path)).toJson(QJsonDocument::Compact));
+    const QString script = QString::fromLatin1(kFollowScript).arg(path, QString::number(caret.lineFraction, 'g', 17));
+    const QPointer<webform> self(this);
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self](const QVariant &answer) {
+        const QVariantList a = answer.toList();
+        if (self)
+            emit self->caretShown(a.value(0).toBool(), a.value(1).toBool());
+    });
 }
 
 void webform::Combo2Change(const QString &text)

@@ -8,10 +8,14 @@
 // browser's own guess would take short Japanese texts for Cyrillic or
 // Latin); every other file is shown from its file: URL. Relative links and
 // pictures resolve beside the page either way.
+#include "core/CaretElement.h"
+
+#include <QPointF>
 #include <QUrl>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class Context;
 class QComboBox;
@@ -39,6 +43,10 @@ public:
     void navigate(const QString &path);
     // Reloads the document on display; with none yet, shows fallbackPath.
     void refresh(const QString &fallbackPath = QString());
+    // The next navigate() or refresh() ends, once loaded, with the element
+    // holding the caret in view (its top a third down the view) unless it
+    // already is. Loads that the user starts in the preview are left alone.
+    void followCaret(const CaretElement &caret);
 
     // The address shown in Label1 for a browser URL: the local path for
     // files, the URL text otherwise.
@@ -63,6 +71,10 @@ public:
 signals:
     // The browser finished loading a document (the preview is shown first).
     void navigateComplete(const QString &address);
+    // A load that followed the caret is done: matched says whether the
+    // document's elements matched the caret's path (else the caret's line
+    // gave the place); scrolled whether the view moved.
+    void caretShown(bool matched, bool scrolled);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -73,8 +85,12 @@ private:
     void layoutTopRow();
     void applyResizeRule();
     void navigationComplete(bool ok);
+    void showCaretElement(const CaretElement &caret);
 
     Context &m_ctx;
     QWebEngineProfile *m_profile = nullptr;
     QWebEnginePage *m_page = nullptr;
+    std::optional<CaretElement> m_followNext;   // for the load we start next
+    std::optional<CaretElement> m_follow;       // for the load under way
+    std::optional<QPointF> m_place;             // the place to keep in it
 };

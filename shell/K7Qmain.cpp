@@ -278,6 +278,9 @@ void K7Qmain::createMenus()
     mnNs = item(doing, QStringLiteral("mnNs"), QStringLiteral("NetScape"));
     mnNs->setCheckable(true);
     mnNs->setEnabled(false);
+    mnFollow = item(doing, QStringLiteral("mnFollow"), QStringLiteral("プレビューをカーソルに合わせる"));
+    mnFollow->setCheckable(true);
+    mnFollow->setChecked(true);
     mnDicedit = item(doing, QStringLiteral("mnDicedit"), QStringLiteral("支援辞書の編集"));
     // A checkable action has already inverted its mark when triggered fires.
     connect(drgmode, &QAction::triggered, this, [this] { drgmodeClick(); });
@@ -326,6 +329,7 @@ bool K7Qmain::Load()
         const bool drag = Vb::toBool(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QStringLiteral("True")), true);
         drgmode->setChecked(drag);
         srcBox->setDragMode(drag ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
+        mnFollow->setChecked(Vb::toBool(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("followcaret"), QStringLiteral("True")), true));
         srcBox->setBackColor(m_ctx.DisplayColors.back);       // the editor's background
         Srcboxstr = srcBox->text();                           // the snapshot of the empty text
         for (int i = 1; i <= 5; ++i) {                        // the recent pages
@@ -518,6 +522,8 @@ void K7Qmain::Unload()
     m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("font"), QString::number(srcBox->fontSize())); // font, drag switch, mode
     m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"),
                         drgmode->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("followcaret"),
+                        mnFollow->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
     m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QString::number(mode));
     m_ctx.settings->sync();
     m_ctx.endProcess();                                       // no other window unloads

@@ -205,6 +205,7 @@ private:
     QAction *ShowV, *ShowH, *ShowZ, *mncoldsp, *mnSetting;
     std::array<QAction *, 4> mnFS{};
     QAction *drgmode, *ATR, *mnNs, *mnDicedit;
+    QAction *mnFollow;                       // the preview follows the caret
     std::array<QAction *, 6> mnAsist{};
     QAction *mnShelp, *mnAbout;
 

@@ -3,6 +3,7 @@
 // settings), and the behaviour of its own keys and of List1.
 #include "assist/Listform.h"
 #include "assist/PropLists.h"
+#include "core/CaretElement.h"
 #include "core/Context.h"
 #include "core/FormPlacement.h"
 #include "editor/ColorTags.h"
@@ -210,6 +211,8 @@ PreviewHost K7Qmain::previewHost()
     h.copyPath = m_open->previewPath();
     h.pageText = [this] { return srcBox->text(); };
     h.writePage = [this](const QString &p) { return writeScratchFile(p, m_open->bytesFor(srcBox->text())); };
+    if (mnFollow->isChecked())
+        h.caretElement = [this] { return FindCaretElement(srcBox->text(), srcBox->selStart()); };
     h.autoPreview = ATR->isChecked();
     h.browserFound = NS->isEnabled();
     h.browserWanted = NS->isChecked();
