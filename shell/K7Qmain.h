@@ -96,6 +96,9 @@ public:
     // acts on a change by another program: reads it again when the text is
     // unedited, asks when it is edited, says so when the page is gone.
     void checkPageOnDisk();
+    // The page on disk is as we last read or wrote it: earlier answers about
+    // other programs' changes no longer apply.
+    void forgetDiskAnswers();
 
     // Asks "変更を保存しますか。" (Yes / No / Cancel) when the text is
     // modified; true when the window may close. Yes saves through Save As.

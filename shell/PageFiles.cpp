@@ -204,10 +204,7 @@ void K7Qmain::HtmFileOpen(const QString &path)
         SafeWrite::copyFile(page, preview);
     QCoreApplication::processEvents();
     m_open->opened(page, text, identity, m_ctx.lockFolder);
-    m_keptOver = {};
-    m_overwriteAllowed = {};
-    m_recreateAllowed = false;
-    m_goneNoticed = false;
+    forgetDiskAnswers();
     m_goneSuspected = false;
     showPage();
     QCoreApplication::processEvents();
@@ -328,10 +325,7 @@ void K7Qmain::Command2Click()
         return;
     }
     m_open->saved(savedText, bytes);
-    m_keptOver = {};
-    m_overwriteAllowed = {};
-    m_recreateAllowed = false;
-    m_goneNoticed = false;
+    forgetDiskAnswers();
     Srcboxstr = savedText;
     discardRecovery();
     // Text typed while the preview refreshed is not on disk yet.
@@ -369,6 +363,14 @@ bool K7Qmain::mayWritePage()
         return true;
     }
     return false;
+}
+
+void K7Qmain::forgetDiskAnswers()
+{
+    m_keptOver = {};
+    m_overwriteAllowed = {};
+    m_recreateAllowed = false;
+    m_goneNoticed = false;
 }
 
 void K7Qmain::checkPageOnDisk()

@@ -8,6 +8,7 @@
 #include "preview/Tiling.h"
 #include "preview/webform.h"
 #include "testsupport.h"
+#include "webtest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,9 +25,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+using webtest::evalJs;
+using webtest::kLoadTimeout;
+
 namespace {
 
-constexpr int kLoadTimeout = 30000;
 
 // What the main window gives the preview routines, kept in plain members.
 struct PageStandIn
@@ -60,19 +63,6 @@ struct PageStandIn
         return h;
     }
 };
-
-QVariant evalJs(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &r) {
-        result = r;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, kLoadTimeout))
-        return QStringLiteral("<script gave no answer>");
-    return result;
-}
 
 QString bodyText(QWebEngineView *view)
 {

@@ -9,6 +9,7 @@
 #include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "testsupport.h"
+#include "webtest.h"
 
 #include <QAction>
 #include <QDir>
@@ -18,22 +19,11 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+using webtest::evalJs;
+using webtest::kLoadTimeout;
+
 namespace {
 
-constexpr int kLoadTimeout = 30000;
-
-QVariant evalJs(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &r) {
-        result = r;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, kLoadTimeout))
-        return QStringLiteral("<script gave no answer>");
-    return result;
-}
 
 int scrollY(QWebEngineView *view)
 {
