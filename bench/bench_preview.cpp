@@ -62,10 +62,20 @@ bool waitLoaded(QWebEngineView *view)
 }
 
 // Until the preview has brought the caret's element into view (or found it
-// in view) after the load that armed is waiting for.
-bool waitCaretShown(bool &shown)
+// in view) after the load that armed is waiting for. An event loop, not
+// QTest::qWaitFor: that sleeps 10 ms between rounds of events, and the
+// engine's browser side runs on this thread, so every message of a load
+// would wait (a 6 KB reload took 2 s that way).
+bool waitCaretShown(webform *preview, const bool &shown)
 {
-    return QTest::qWaitFor([&] { return shown; }, 60000);
+    if (shown)
+        return true;
+    QEventLoop loop;
+    const auto c = QObject::connect(preview, &webform::caretShown, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(c);
+    return shown;
 }
 
 double processCpuMs()
@@ -185,7 +195,7 @@ void BM_PreviewF5(benchmark::State &state)
         t.start();
         w.RrloadWab();
         ours.callMs = double(t.nsecsElapsed()) / 1e6;
-        const bool loaded = waitCaretShown(shown);
+        const bool loaded = waitCaretShown(preview, shown);
         QObject::disconnect(c);
         ours.ms = double(t.nsecsElapsed()) / 1e6;
         ours.cpuMs = processCpuMs() - cpu;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Usage: scripts/check-debian.sh RELEASE [run] [test] [deb] [COMMAND...]
+# Usage: scripts/check-debian.sh RELEASE [run] [test] [quick] [deb] [COMMAND...]
 #   (RELEASE: 12 or 13; as root)
 #
 # Makes a clean Debian system of that release with debootstrap, clones this
 # repository's committed HEAD into it and runs the README's two commands there
 # as a new user would (as root), printing the result of each: "run" is
-# scripts/run.sh, "test" scripts/test.sh, the default both; "deb" builds the
+# scripts/run.sh, "test" scripts/test.sh, the default both; "quick" the test
+# command's build and its logic, widget and X tests only; "deb" builds the
 # Debian package and installs it in a second clean system, where it must
 # answer --version and show a page. Any other COMMAND
 # is a shell line run from the clone, for example
@@ -52,6 +53,10 @@ while kill -0 $p 2>/dev/null; do
   sleep 2
 done
 wait $p; echo "check-debian: run.sh ended by itself (exit $?)."; exit 1'
+# What fits beside the full tests of the other release in one CI run: the
+# test command without the desktop sessions and the checked build.
+quick_check='bash scripts/check-layers.sh && bash scripts/deps.sh && bash scripts/build.sh &&
+QTWEBENGINE_DISABLE_SANDBOX=1 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j2 -LE desktop'
 [ $# -gt 0 ] || set -- run test
 commands=()
 labels=()
@@ -59,6 +64,7 @@ for c in "$@"; do
   case "$c" in
     run) commands+=("$run_check"); labels+=("bash scripts/run.sh") ;;
     test) commands+=("bash scripts/test.sh"); labels+=("bash scripts/test.sh") ;;
+    quick) commands+=("$quick_check"); labels+=("build, logic, widget and X tests") ;;
     deb) commands+=("bash scripts/deb.sh" install); labels+=("bash scripts/deb.sh" "apt install ./quillon_*.deb in a clean system") ;;
     *) commands+=("$c"); labels+=("$c") ;;
   esac
