@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -224,6 +225,11 @@ webform::webform(Context &ctx, QWidget *parent)
 
     // Before any object of the engine exists.
     PreviewScheme::ensureRegistered();
+    // The view draws through a texture, but only from when the engine has
+    // started. A window first shown without such a child is made again for
+    // it, and a new window takes the keyboard under Wayland: this hidden
+    // one makes the window fit for the view from the start.
+    (new QQuickWidget(this))->hide();
     srcbox1 = new QWebEngineView(this);
     srcbox1->setObjectName(QStringLiteral("srcbox1"));
     srcbox1->move(0, Twips::toPx(kTopRow, ty));
