@@ -1,6 +1,7 @@
 #include "app/display_check.h"
 #include "app/info_options.h"
 #include "platform/SafeWrite.h"
+#include "platform/StartupTrace.h"
 #include "shell/QuillonApp.h"
 
 static const char kHelp[] =
@@ -13,6 +14,7 @@ static const char kHelp[] =
 
 int main(int argc, char **argv)
 {
+    startupMark("main");
     SafeWrite::ignoreFileSizeSignal();
     if (quillonInfoOption(argc, argv, "quillon", kHelp))
         return 0;

@@ -1,6 +1,7 @@
 #include "preview/webform.h"
 
 #include "core/Context.h"
+#include "platform/StartupTrace.h"
 #include "platform/Twips.h"
 #include "platform/Vb.h"
 #include "preview/PreviewScheme.h"
@@ -16,7 +17,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -220,27 +223,25 @@ webform::webform(Context &ctx, QWidget *parent)
     Label1->setFont(small);
     Label1->installEventFilter(this);
 
+    // Before any object of the engine exists.
     PreviewScheme::ensureRegistered();
-    // Off the record: nothing of the previewed pages is kept on disk, and a
-    // rewritten preview copy is never served from a cache.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->installUrlSchemeHandler(PreviewScheme::name, new PreviewSchemeHandler(m_profile));
-    m_page = new PreviewPage(m_profile, m_profile);
-    QWebEngineSettings *s = m_page->settings();
-    s->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-
+    // The view draws through a texture, but only from when the engine has
+    // started. A window first shown without such a child is made again for
+    // it, and a new window takes the keyboard under Wayland: this hidden
+    // one makes the window fit for the view from the start.
+    (new QQuickWidget(this))->hide();
     srcbox1 = new QWebEngineView(this);
     srcbox1->setObjectName(QStringLiteral("srcbox1"));
-    srcbox1->setPage(m_page);
     srcbox1->move(0, Twips::toPx(kTopRow, ty));
+    // Hidden until it has our page: a view would otherwise make itself one
+    // of the default profile.
+    srcbox1->hide();
 
-    connect(Command1[0], &QToolButton::clicked, srcbox1, &QWebEngineView::back);
-    connect(Command1[1], &QToolButton::clicked, srcbox1, &QWebEngineView::forward);
-    connect(Command1[2], &QToolButton::clicked, srcbox1, &QWebEngineView::stop);
-    connect(Command1[3], &QToolButton::clicked, srcbox1, &QWebEngineView::reload);
+    // Before the engine has started there is nothing to go to or stop.
+    connect(Command1[0], &QToolButton::clicked, this, [this] { if (m_page) srcbox1->back(); });
+    connect(Command1[1], &QToolButton::clicked, this, [this] { if (m_page) srcbox1->forward(); });
+    connect(Command1[2], &QToolButton::clicked, this, [this] { if (m_page) srcbox1->stop(); });
+    connect(Command1[3], &QToolButton::clicked, this, [this] { if (m_page) srcbox1->reload(); });
     connect(srcbox1, &QWebEngineView::loadFinished, this, &webform::navigationComplete);
 
     // Initial size: a 400-pixel browser area under the top row.
@@ -266,11 +267,58 @@ webform::~webform()
     m_page = nullptr;
 }
 
+void webform::startAfterFirstPaint(QWidget *window)
+{
+    if (m_page || !window || window->isVisible())
+        return;
+    m_waiting = true;
+    m_waitFor = window;
+    // A window that is never painted (never shown, or gone) holds the
+    // preview up no longer than this.
+    QTimer::singleShot(1000, this, &webform::startEngine);
+}
+
+void webform::startEngine()
+{
+    m_waiting = false;
+    m_waitFor = nullptr;
+    if (m_page)
+        return;
+    startupMark("preview engine starting");
+    // Off the record: nothing of the previewed pages is kept on disk, and a
+    // rewritten preview copy is never served from a cache.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->installUrlSchemeHandler(PreviewScheme::name, new PreviewSchemeHandler(m_profile));
+    m_page = new PreviewPage(m_profile, m_profile);
+    QWebEngineSettings *s = m_page->settings();
+    s->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    srcbox1->setPage(m_page);
+    srcbox1->show();
+    startupMark("preview engine started");
+    if (const std::optional<QString> path = std::exchange(m_pending, std::nullopt))
+        load(*path);
+}
+
+void webform::load(const QString &path)
+{
+    if (!m_page) {
+        if (m_waiting) {
+            m_pending = path;
+            return;
+        }
+        startEngine();
+    }
+    srcbox1->load(urlForPath(path));
+}
+
 void webform::navigate(const QString &path)
 {
     m_follow = std::exchange(m_followNext, std::nullopt);
     m_place.reset();
-    srcbox1->load(urlForPath(path));
+    load(path);
 }
 
 void webform::followCaret(const CaretElement &caret)
@@ -280,7 +328,15 @@ void webform::followCaret(const CaretElement &caret)
 
 void webform::refresh(const QString &fallbackPath)
 {
-    const QUrl url = srcbox1->url();
+    if (!m_page && m_pending) {
+        // The load still waiting for the engine reads the file afresh.
+        m_follow = std::exchange(m_followNext, std::nullopt);
+        m_place.reset();
+        return;
+    }
+    const QUrl url = m_page ? srcbox1->url() : QUrl();
+    if (url.isEmpty() && fallbackPath.isEmpty())
+        return;
     if ((url.isEmpty() || url == QUrl(QStringLiteral("about:blank"))) && !fallbackPath.isEmpty()) {
         navigate(fallbackPath);
         return;
@@ -300,6 +356,7 @@ void webform::refresh(const QString &fallbackPath)
 
 void webform::navigationComplete(bool ok)
 {
+    startupMark("preview page loaded");
     // Whatever load this was, what we asked for goes with it: the user's own
     // navigation afterwards keeps its place.
     const std::optional<QPointF> place = std::exchange(m_place, std::nullopt);
@@ -378,6 +435,11 @@ void webform::applyResizeRule()
 
 bool webform::eventFilter(QObject *watched, QEvent *e)
 {
+    if (m_waiting && e->type() == QEvent::Paint && watched == m_waitFor.data()) {
+        // Once this paint has reached the screen.
+        m_waitFor = nullptr;
+        QTimer::singleShot(0, this, &webform::startEngine);
+    }
     if (watched == Label1 && e->type() == QEvent::MouseButtonPress) {
         if (onShowEditor)
             onShowEditor();

@@ -11,6 +11,7 @@
 #include "core/CaretElement.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <array>
@@ -38,6 +39,14 @@ public:
     std::array<QToolButton *, 4> Command1{};
     QLabel *Label1 = nullptr;
     QWebEngineView *srcbox1 = nullptr;
+
+    // The browser engine (profile and page) starts with the first load, or,
+    // once startAfterFirstPaint() was called, right after window's first
+    // paint: the window need not wait for the engine, which takes long to
+    // start. Loads asked for until then wait; the last of them is made.
+    void startAfterFirstPaint(QWidget *window);
+    void startEngine();
+    bool engineStarted() const { return m_page != nullptr; }
 
     // Shows the local file at path.
     void navigate(const QString &path);
@@ -86,6 +95,7 @@ private:
     void applyResizeRule();
     void navigationComplete(bool ok);
     void showCaretElement(const CaretElement &caret);
+    void load(const QString &path);
 
     Context &m_ctx;
     QWebEngineProfile *m_profile = nullptr;
@@ -93,4 +103,7 @@ private:
     std::optional<CaretElement> m_followNext;   // for the load we start next
     std::optional<CaretElement> m_follow;       // for the load under way
     std::optional<QPointF> m_place;             // the place to keep in it
+    QPointer<QWidget> m_waitFor;                // the engine starts after its first paint
+    bool m_waiting = false;
+    std::optional<QString> m_pending;           // the load asked for while waiting
 };

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
+#include "platform/StartupTrace.h"
 #include "platform/Twips.h"
 #include "platform/Vb.h"
 #include "preview/webform.h"
@@ -316,7 +317,7 @@ bool K7Qmain::Load()
 {
     try {
         loadPaletteStep();                                    // the palette picture
-        navigatePreview(m_ctx.file(QStringLiteral("\\Title.htm"))); // the preview on the title page
+        previewTitleStep();                                   // the preview on the title page
         lookUpBrowserStep();                                  // the external browser
         // The stored assistance mode; one outside 0..5 falls back to the default dictionary.
         int mode = Vb::roundEven(Vb::Val(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("1"))));
@@ -424,6 +425,10 @@ void K7Qmain::showEvent(QShowEvent *e)
 
 bool K7Qmain::event(QEvent *e)
 {
+    if (e->type() == QEvent::Paint && !m_paintedOnce) {
+        m_paintedOnce = true;
+        startupMark("main window painted");
+    }
     switch (e->type()) {
     case QEvent::WindowActivate:
         srcBox->setFocus();

@@ -151,6 +151,7 @@ private:
     void installList1();
     void loadPaletteStep();
     void navigatePreview(const QString &path);
+    void previewTitleStep();     // the preview created and sent to the title page
     void lookUpBrowserStep();
     void placeListform();
     void srcValdt();
@@ -222,7 +223,8 @@ private:
     bool m_recreateAllowed = false;   // the save may write a page that is gone
     bool m_checkingDisk = false;
     bool m_closeConfirmed = false;
-    bool m_shownOnce = false;      // the first show places the preview first on Wayland
+    bool m_shownOnce = false;
+    bool m_paintedOnce = false;      // the first show places the preview first on Wayland
 
     Context &m_ctx;
     bool m_unloaded = false;

@@ -4,6 +4,7 @@
 #include "core/NameTests.h"
 #include "platform/Desktop.h"
 #include "platform/SettingsStore.h"
+#include "platform/StartupTrace.h"
 #include "platform/Vb.h"
 #include "shell/K7Qmain.h"
 
@@ -47,6 +48,7 @@ K7Qmain *Main(Context &ctx, const QString &commandLine)
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     main->Load();
     main->show();
+    startupMark("main window shown");
     // The keyboard starts in the editor, not in a window shown later.
     main->activateWindow();
     main->startupAfterShow();                                      // the tag list, preview and font windows

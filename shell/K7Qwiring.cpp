@@ -169,6 +169,14 @@ void K7Qmain::navigatePreview(const QString &path)
     PreviewNavigate(m_ctx, path);
 }
 
+void K7Qmain::previewTitleStep()
+{
+    webform *preview = PreviewWindow(m_ctx);
+    // The engine takes long to start: this window is painted first.
+    preview->startAfterFirstPaint(this);
+    preview->navigate(m_ctx.file(QStringLiteral("\\Title.htm")));
+}
+
 void K7Qmain::lookUpBrowserStep()
 {
     NS->Tag = GetNetscapePath();

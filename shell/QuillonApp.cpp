@@ -6,6 +6,7 @@
 #include "platform/AppSetup.h"
 #include "platform/ProgramFolders.h"
 #include "platform/SettingsStore.h"
+#include "platform/StartupTrace.h"
 #include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
@@ -35,6 +36,7 @@ int runQuillon(int argc, char **argv)
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
+    startupMark("QApplication");
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillon.Quillon"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.quillon.Quillon")));

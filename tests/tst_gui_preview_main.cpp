@@ -29,6 +29,8 @@ class TstGuiPreviewMain : public QObject
 private slots:
     void init();
     void cleanup();
+    void engineStartsAfterTheMainWindowIsPainted_data();
+    void engineStartsAfterTheMainWindowIsPainted();
     void previewFromTheMainWindowsControls();
     void placedRightOfTheMainWindow();
     void keysAndLabelClickReturnToEditor();
@@ -56,6 +58,57 @@ K7Qmain *TstGuiPreviewMain::main()
     if (w && !QTest::qWaitForWindowExposed(w))
         return nullptr;
     return w;
+}
+
+// Notes, at the main window's first paint, whether the preview's engine had
+// started by then.
+class FirstPaintOfMain : public QObject
+{
+public:
+    explicit FirstPaintOfMain(Context &ctx) : m_ctx(ctx) { qApp->installEventFilter(this); }
+    ~FirstPaintOfMain() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+    bool engineBefore = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!painted && e->type() == QEvent::Paint && qobject_cast<K7Qmain *>(o)) {
+            painted = true;
+            engineBefore = m_ctx.webformWin && m_ctx.webformWin->engineStarted();
+        }
+        return false;
+    }
+
+private:
+    Context &m_ctx;
+};
+
+void TstGuiPreviewMain::engineStartsAfterTheMainWindowIsPainted_data()
+{
+    QTest::addColumn<bool>("pageOnCommandLine");
+    QTest::newRow("no page: the title page") << false;
+    QTest::newRow("page named: its preview copy") << true;
+}
+
+void TstGuiPreviewMain::engineStartsAfterTheMainWindowIsPainted()
+{
+    QFETCH(bool, pageOnCommandLine);
+    const QString page = env->path(QStringLiteral("start.htm"));
+    writeBytes(page, "<html><head><meta charset=\"Shift_JIS\"></head><body>x</body></html>\r\n");
+    FirstPaintOfMain watch(*env->ctx);
+    K7Qmain *w = env->startMain(pageOnCommandLine ? page : QString());
+    QVERIFY(w);
+    webform *pv = env->ctx->webformWin;
+    QVERIFY(pv);
+    QTRY_VERIFY_WITH_TIMEOUT(pv->engineStarted(), kLoadTimeout);
+    QVERIFY(watch.painted);
+    QVERIFY(!watch.engineBefore);
+    // What was asked for meanwhile is what the preview shows.
+    const QString shown = pageOnCommandLine ? w->previewCopyPath() : env->ctx->file(QStringLiteral("\\Title.htm"));
+    QTRY_COMPARE_WITH_TIMEOUT(pv->Label1->text(), shown, kLoadTimeout);
+    QVERIFY(pv->isVisible());
+    QVERIFY(pv->srcbox1->isVisible());
 }
 
 void TstGuiPreviewMain::previewFromTheMainWindowsControls()
