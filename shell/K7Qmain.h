@@ -223,8 +223,8 @@ private:
     bool m_recreateAllowed = false;   // the save may write a page that is gone
     bool m_checkingDisk = false;
     bool m_closeConfirmed = false;
-    bool m_shownOnce = false;
-    bool m_paintedOnce = false;      // the first show places the preview first on Wayland
+    bool m_shownOnce = false;        // the first show places the preview first on Wayland
+    bool m_paintedOnce = false;      // for the start-up trace
 
     Context &m_ctx;
     bool m_unloaded = false;
