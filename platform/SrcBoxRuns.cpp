@@ -266,6 +266,43 @@ void SrcBox::endFormatBatch()
         // over what the line showed; positions by adding lengths, since a
         // block's position is a walk of the document's tree.
         const std::vector<Run> &runs = m_batchRuns;
+        // A range over text that already carries its colour and family (a
+        // page just opened is all text format) is left out, as long as the
+        // line shows no colours of its own. A format index seen to match or
+        // not is remembered, so most fragments cost one compare.
+        std::vector<std::pair<int, int>> known(m_runFormats.size(), {-1, -1});
+        std::vector<QStringList> families;
+        families.reserve(m_runFormats.size());
+        for (const RunFormat &f : m_runFormats)
+            families.push_back(QStringList{f.family});
+        auto matches = [&](int idx, int format, auto charFormat) {
+            std::pair<int, int> &k = known[size_t(format)];
+            if (idx == k.first)
+                return true;
+            if (idx == k.second)
+                return false;
+            const QTextCharFormat cf = charFormat();
+            const bool ok = cf.foreground().style() == Qt::SolidPattern
+                            && cf.foreground().color() == m_runFormats[size_t(format)].color
+                            && cf.fontFamilies().toStringList() == families[size_t(format)];
+            (ok ? k.first : k.second) = idx;
+            return ok;
+        };
+        auto carries = [&](const QTextBlock &blk, int bp, int a, int b, int format) {
+            int fs = bp;
+            for (auto it = blk.begin(); !it.atEnd() && fs < b; ++it) {
+                const QTextFragment f = it.fragment();
+                const int fe = fs + f.length();
+                if (fe > a && !matches(f.charFormatIndex(), format, [&] { return f.charFormat(); }))
+                    return false;
+                fs = fe;
+            }
+            const QTextBlock next = blk.next();
+            if (b > bp + blk.length() - 1 && next.isValid()
+                && !matches(next.charFormatIndex(), format, [&] { return next.charFormat(); }))
+                return false;
+            return true;
+        };
         auto *change = new SrcBoxLineColours(this);
         QTextBlock blk = document()->findBlock(runs.front().a);
         int number = blk.blockNumber();
@@ -274,11 +311,12 @@ void SrcBox::endFormatBatch()
         while (i < runs.size() && blk.isValid()) {
             const int be = bp + blk.length();
             Ranges add;
+            const bool plain = blk.userState() != kColoured;
             while (i < runs.size() && runs[i].a < be) {
                 const Run &r = runs[i];
                 const int s = std::max(r.a, bp);
                 const int e = std::min(r.b, be);
-                if (s < e)
+                if (s < e && !(plain && carries(blk, bp, s, e, r.format)))
                     add.append({s - bp, e - s, m_runFormats[size_t(r.format)].format});
                 if (r.b > be)
                     break;   // it goes on in the next line
