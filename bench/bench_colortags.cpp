@@ -94,9 +94,8 @@ void BM_ColorTagsAndQScintilla(benchmark::State &state)
         g_samples[{kOursCpu, bytes}].push_back(threadCpuMs() - cpu);
         state.SetIterationTime(ms / 1000.0);
         g_samples[{kOurs, bytes}].push_back(ms);
-        // Every line carries its colours when the pass returns; a further
-        // round of events shows whether anything was left for later.
-        QCoreApplication::processEvents();
+        while (box.formatsPending())
+            QCoreApplication::processEvents();
         g_samples[{kAllIn, bytes}].push_back(double(t.nsecsElapsed()) / 1e6);
 
         editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 using srcbox::normalizeBreaks;
 
@@ -57,6 +58,10 @@ SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
     m_fontName = font().family();
     connect(document(), &QTextDocument::contentsChange, this, &SrcBox::onContentsChange);
     setBackColor(m_backColor);
+    m_pendingTimer = new QTimer(this);
+    m_pendingTimer->setInterval(0);
+    connect(m_pendingTimer, &QTimer::timeout, this, &SrcBox::applyPendingSlice);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SrcBox::applyPendingInView);
     for (QWidget *bar : {static_cast<QWidget *>(verticalScrollBar()), static_cast<QWidget *>(horizontalScrollBar())}) {
         bar->installEventFilter(this);
         if (bar->parentWidget() && bar->parentWidget() != this)
@@ -69,6 +74,8 @@ void SrcBox::onContentsChange(int from, int removed, int added)
     if (m_mayHaveLineColours && m_formatDepth == 0 && m_bakeDepth == 0 && !m_lineColoursRestored
         && (removed > 0 || added > 0))
         keepLineColours(from, removed, added);
+    if (m_pendingLeft > 0 && m_formatDepth == 0)
+        movePendingRuns(from, removed, added);
     m_lineColoursRestored = false;
     m_blockCount = document()->blockCount();
     if (m_formatDepth > 0 || (removed == 0 && added == 0))
@@ -93,7 +100,9 @@ void SrcBox::setText(const QString &text)
     c.select(QTextCursor::Document);
     c.insertText(normalizeBreaks(text), fmt);
     doc->setUndoRedoEnabled(true);
-    // Everything is replaced: colours of the old lines have nothing left.
+    // Everything is replaced: colours of the old lines, and those still to
+    // come, have nothing left.
+    dropPending();
     dropLineColours();
     m_loneBakeSteps = -1;
     QTextCursor home(doc);
@@ -421,10 +430,14 @@ void SrcBox::setScrollPosition(int value)
 void SrcBox::resizeEvent(QResizeEvent *e)
 {
     QPlainTextEdit::resizeEvent(e);
+    applyPendingInView();
 }
 
 void SrcBox::contextMenuEvent(QContextMenuEvent *e)
 {
+    // Its commands cut and delete the selection.
+    const QTextCursor c = textCursor();
+    applyPendingNear(c.selectionStart(), c.selectionEnd());
     QPlainTextEdit::contextMenuEvent(e);
 }
 

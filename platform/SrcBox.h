@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+class QTimer;
 class SrcBoxScrollBar;
 
 class SrcBox : public QPlainTextEdit
@@ -112,6 +113,10 @@ public:
     // text area once.
     void holdView();
     void releaseView();
+    // Runs of a pass still to come (tests and benchmarks), and all of them
+    // in at once.
+    bool formatsPending() const { return m_pendingLeft > 0; }
+    void flushPendingFormats();
     // Undo and redo as Ctrl+Z and Ctrl+Y do them.
     void undo();
     void redo();
@@ -241,8 +246,21 @@ private:
         QTextCharFormat format;
         QColor color;
         QString family;
+        QStringList families;
     };
     friend class SrcBoxLineColours;
+    friend class SrcBoxPassColours;
+    int paintRuns(std::vector<Run> &runs, size_t from, size_t to, const std::vector<RunFormat> &formats);
+    void movePendingRuns(int from, int removed, int added);
+    void dropPending();
+    void applyPending(size_t i0, size_t i1);
+    void applyPendingNear(int docFrom, int docTo);
+    void applyPendingInView();
+    void applyPendingSlice();
+    std::vector<Run> m_pending;
+    size_t m_pendingNext = 0;
+    int m_pendingLeft = 0;
+    QTimer *m_pendingTimer = nullptr;
     QTextCharFormat shownFormat(int docPos) const;
     bool colouredNear(int docFrom, int docTo) const;
     void bakeLines(int docFrom, int docTo);

@@ -251,6 +251,7 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
     }
     if (m_loneBakeSteps >= 0 && document()->availableUndoSteps() == m_loneBakeSteps) {
         m_loneBakeSteps = -1;
+        applyPendingNear(from, to);
         QTextCursor step(document());
         step.joinPreviousEditBlock();
         ++m_bakeDepth;
@@ -326,6 +327,8 @@ void SrcBox::mousePressEvent(QMouseEvent *e)
         const int at = cursorForPosition(e->position().toPoint()).position();
         m_pressInSelection = at >= textCursor().selectionStart() && at <= textCursor().selectionEnd();
     }
+    // A press may start dragging the selection away.
+    applyPendingNear(textCursor().selectionStart(), textCursor().selectionEnd());
     QPlainTextEdit::mousePressEvent(e);
     if (onMouseDown) {
         const QPoint p = e->position().toPoint();

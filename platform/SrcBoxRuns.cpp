@@ -11,6 +11,10 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 
@@ -98,10 +102,10 @@ Ranges lineColours(const QTextBlock &blk)
 
 } // namespace
 
-// Line colours before and after a change of ours (a pass, or a bake before an
-// edit), as one command of the document's history: undoing it puts back what
-// the lines showed. Its lines are numbered as the document stood when it was
-// made, which is how the history brings the document back before it.
+// Line colours before and after a bake, as one command of the history:
+// undoing it puts back what the lines showed. Its lines are numbered as the
+// document stood when it was made, which is how the history brings the
+// document back before it.
 class SrcBoxLineColours : public QAbstractUndoItem
 {
 public:
@@ -135,6 +139,45 @@ private:
         m_box->m_mayHaveLineColours = true;
         m_box->m_lineColoursRestored = true;
     }
+    SrcBox *m_box;
+};
+
+// A colouring pass as one command of the history: its runs, as positions of
+// the text it coloured, and the colours the lines had before it. The runs go
+// in from the event loop after the pass; undoing the pass drops what is
+// still to come and puts back what every line showed, redoing it paints all
+// its runs again. The history undoes later edits first, so the document
+// stands as the pass left it whenever this is undone or redone.
+class SrcBoxPassColours : public QAbstractUndoItem
+{
+public:
+    explicit SrcBoxPassColours(SrcBox *box) : m_box(box) {}
+    std::vector<SrcBox::Run> runs;
+    std::vector<SrcBox::RunFormat> formats;
+    std::vector<std::pair<int, Ranges>> before;   // line number, its colours
+
+    void undo() override
+    {
+        m_box->dropPending();
+        auto it = before.begin();
+        int number = 0;
+        for (QTextBlock b = m_box->document()->begin(); b.isValid(); b = b.next(), ++number) {
+            if (it != before.end() && it->first == number)
+                setLineColours(b, (it++)->second);
+            else
+                setLineColours(b, {});
+        }
+        m_box->m_lineColoursRestored = true;
+    }
+    void redo() override
+    {
+        m_box->dropPending();
+        std::vector<SrcBox::Run> all = runs;
+        m_box->paintRuns(all, 0, all.size(), formats);
+        m_box->m_lineColoursRestored = true;
+    }
+
+private:
     SrcBox *m_box;
 };
 
@@ -222,7 +265,7 @@ void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<i
            && !(m_runFormats[format].color == qcolor && m_runFormats[format].family == family))
         ++format;
     if (format == int(m_runFormats.size()))
-        m_runFormats.push_back({runFormat(color, family), qcolor, family});
+        m_runFormats.push_back({runFormat(color, family), qcolor, family, QStringList{family}});
     m_batchListStarts.push_back(m_batchRuns.size());
     for (const auto &[start, end] : ranges) {
         if (end <= start)
@@ -238,6 +281,7 @@ void SrcBox::beginFormatBatch()
 {
     if (m_batchDepth++ > 0)
         return;
+    flushPendingFormats();   // the runs of the pass before
     m_runFormats.clear();
     m_batchRuns.clear();
     m_batchListStarts.clear();
@@ -245,6 +289,89 @@ void SrcBox::beginFormatBatch()
     viewport()->setUpdatesEnabled(false);
     m_batchCursor = QTextCursor(document());
     m_batchCursor.beginEditBlock();
+}
+
+// Runs [from, to) of runs (ascending, not overlapping; emptied ones
+// skipped), line by line, painted over the colours each line shows; each
+// run is emptied once it is in. Positions by adding lengths, since a
+// block's position is a walk of the document's tree. A range over text that
+// already carries its colour and family (a page just opened is all text
+// format) is left out, as long as the line shows no colours of its own.
+int SrcBox::paintRuns(std::vector<Run> &runs, size_t from, size_t to, const std::vector<RunFormat> &formats)
+{
+    while (from < to && runs[from].a >= runs[from].b)
+        ++from;
+    if (from >= to)
+        return 0;
+    // A format index seen to match or not is remembered, so most fragments
+    // cost one compare.
+    std::vector<std::pair<int, int>> known(formats.size(), {-1, -1});
+    auto matches = [&](int idx, int format, auto charFormat) {
+        std::pair<int, int> &k = known[size_t(format)];
+        if (idx == k.first)
+            return true;
+        if (idx == k.second)
+            return false;
+        const QTextCharFormat cf = charFormat();
+        const bool ok = cf.foreground().style() == Qt::SolidPattern
+                        && cf.foreground().color() == formats[size_t(format)].color
+                        && cf.fontFamilies().toStringList() == formats[size_t(format)].families;
+        (ok ? k.first : k.second) = idx;
+        return ok;
+    };
+    auto carries = [&](const QTextBlock &blk, int bp, int a, int b, int format) {
+        int fs = bp;
+        for (auto it = blk.begin(); !it.atEnd() && fs < b; ++it) {
+            const QTextFragment f = it.fragment();
+            const int fe = fs + f.length();
+            if (fe > a && !matches(f.charFormatIndex(), format, [&] { return f.charFormat(); }))
+                return false;
+            fs = fe;
+        }
+        const QTextBlock next = blk.next();
+        if (b > bp + blk.length() - 1 && next.isValid()
+            && !matches(next.charFormatIndex(), format, [&] { return next.charFormat(); }))
+            return false;
+        return true;
+    };
+    int done = 0;
+    QTextBlock blk = document()->findBlock(runs[from].a);
+    int bp = blk.position();
+    size_t i = from;
+    while (i < to && blk.isValid()) {
+        const int be = bp + blk.length();
+        Ranges add;
+        const bool plain = blk.userState() != kColoured;
+        while (i < to && runs[i].a < be) {
+            Run &r = runs[i];
+            if (r.a >= r.b) {
+                ++i;
+                continue;
+            }
+            const int s = std::max(r.a, bp);
+            const int e = std::min(r.b, be);
+            if (s < e && !(plain && carries(blk, bp, s, e, r.format)))
+                add.append({s - bp, e - s, formats[size_t(r.format)].format});
+            if (r.b > be)
+                break;   // it goes on in the next line
+            r.b = r.a;
+            ++done;
+            ++i;
+        }
+        if (!add.isEmpty()) {
+            setLineColours(blk, plain ? add : paintOver(lineColours(blk), add));
+            m_mayHaveLineColours = true;
+        }
+        if (i < to && runs[i].a >= be + 4096) {
+            // A long way to the next run: look its line up.
+            blk = document()->findBlock(runs[i].a);
+            bp = blk.position();
+        } else {
+            blk = blk.next();
+            bp = be;
+        }
+    }
+    return done;
 }
 
 void SrcBox::endFormatBatch()
@@ -262,84 +389,21 @@ void SrcBox::endFormatBatch()
             std::inplace_merge(m_batchRuns.begin(), at(m_batchListStarts[k]), at(end),
                                [](const Run &x, const Run &y) { return x.a < y.a; });
         }
-        // Line by line, the runs become ranges of the line's layout, painted
-        // over what the line showed; positions by adding lengths, since a
-        // block's position is a walk of the document's tree.
-        const std::vector<Run> &runs = m_batchRuns;
-        // A range over text that already carries its colour and family (a
-        // page just opened is all text format) is left out, as long as the
-        // line shows no colours of its own. A format index seen to match or
-        // not is remembered, so most fragments cost one compare.
-        std::vector<std::pair<int, int>> known(m_runFormats.size(), {-1, -1});
-        std::vector<QStringList> families;
-        families.reserve(m_runFormats.size());
-        for (const RunFormat &f : m_runFormats)
-            families.push_back(QStringList{f.family});
-        auto matches = [&](int idx, int format, auto charFormat) {
-            std::pair<int, int> &k = known[size_t(format)];
-            if (idx == k.first)
-                return true;
-            if (idx == k.second)
-                return false;
-            const QTextCharFormat cf = charFormat();
-            const bool ok = cf.foreground().style() == Qt::SolidPattern
-                            && cf.foreground().color() == m_runFormats[size_t(format)].color
-                            && cf.fontFamilies().toStringList() == families[size_t(format)];
-            (ok ? k.first : k.second) = idx;
-            return ok;
-        };
-        auto carries = [&](const QTextBlock &blk, int bp, int a, int b, int format) {
-            int fs = bp;
-            for (auto it = blk.begin(); !it.atEnd() && fs < b; ++it) {
-                const QTextFragment f = it.fragment();
-                const int fe = fs + f.length();
-                if (fe > a && !matches(f.charFormatIndex(), format, [&] { return f.charFormat(); }))
-                    return false;
-                fs = fe;
-            }
-            const QTextBlock next = blk.next();
-            if (b > bp + blk.length() - 1 && next.isValid()
-                && !matches(next.charFormatIndex(), format, [&] { return next.charFormat(); }))
-                return false;
-            return true;
-        };
-        auto *change = new SrcBoxLineColours(this);
-        QTextBlock blk = document()->findBlock(runs.front().a);
-        int number = blk.blockNumber();
-        int bp = blk.position();
-        size_t i = 0;
-        while (i < runs.size() && blk.isValid()) {
-            const int be = bp + blk.length();
-            Ranges add;
-            const bool plain = blk.userState() != kColoured;
-            while (i < runs.size() && runs[i].a < be) {
-                const Run &r = runs[i];
-                const int s = std::max(r.a, bp);
-                const int e = std::min(r.b, be);
-                if (s < e && !(plain && carries(blk, bp, s, e, r.format)))
-                    add.append({s - bp, e - s, m_runFormats[size_t(r.format)].format});
-                if (r.b > be)
-                    break;   // it goes on in the next line
-                ++i;
-            }
-            if (!add.isEmpty()) {
-                Ranges before = lineColours(blk);
-                Ranges after = paintOver(before, add);
-                if (!sameRanges(before, after)) {
-                    setLineColours(blk, after);
-                    change->lines.push_back({number, std::move(before), std::move(after)});
-                }
-            }
-            blk = blk.next();
-            bp = be;
-            ++number;
+        auto *pass = new SrcBoxPassColours(this);
+        if (m_mayHaveLineColours) {
+            int number = 0;
+            for (QTextBlock b = document()->begin(); b.isValid(); b = b.next(), ++number)
+                if (b.userState() == kColoured)
+                    pass->before.emplace_back(number, b.layout()->formats());
         }
-        m_mayHaveLineColours = true;
+        pass->runs = m_batchRuns;
+        pass->formats = m_runFormats;
+        document()->appendUndoItem(pass);   // inside the batch's step
+        m_pending = std::move(m_batchRuns);
         m_batchRuns = {};
-        if (change->lines.empty())
-            delete change;
-        else
-            document()->appendUndoItem(change);   // inside the batch's step
+        m_pendingLeft = int(m_pending.size());
+        m_pendingNext = 0;
+        applyPendingInView();   // still inside the batch's step
     }
     --m_batchDepth;
     m_batchCursor.endEditBlock();   // the one layout update, still ours
@@ -347,12 +411,138 @@ void SrcBox::endFormatBatch()
     --m_formatDepth;
     viewport()->setUpdatesEnabled(true);
     viewport()->update();
+    if (m_pendingLeft > 0)
+        m_pendingTimer->start();
+    else
+        m_pending = {};
+}
+
+// --- runs still to come ---
+
+// An edit: the runs still to come move with the text, and none reaches
+// into what changed.
+void SrcBox::movePendingRuns(int from, int removed, int added)
+{
+    std::vector<Run> moved;
+    moved.reserve(m_pending.size() + 1);
+    m_pendingLeft = 0;
+    const int delta = added - removed;
+    for (const Run &r : m_pending) {
+        if (r.a >= r.b)
+            continue;
+        if (r.a < from)
+            moved.push_back({r.a, std::min(r.b, from), r.format});
+        if (r.b > from + removed)
+            moved.push_back({std::max(r.a, from + removed) + delta, r.b + delta, r.format});
+    }
+    for (const Run &r : moved)
+        m_pendingLeft += r.a < r.b;
+    m_pending = std::move(moved);
+    m_pendingNext = 0;
+    if (m_pendingLeft == 0)
+        dropPending();
+}
+
+void SrcBox::dropPending()
+{
+    m_pendingLeft = 0;
+    m_pendingNext = 0;
+    m_pending = {};
+    m_pendingTimer->stop();
+}
+
+// Runs [i0, i1) of those still to come go in, as our own formatting that
+// enters no history (the pass's own command stands for them).
+void SrcBox::applyPending(size_t i0, size_t i1)
+{
+    if (i0 >= i1)
+        return;
+    SrcBoxFormatGuard guard(m_formatDepth);
+    QTextCursor c(document());
+    c.beginEditBlock();
+    m_pendingLeft -= paintRuns(m_pending, i0, i1, m_runFormats);
+    c.endEditBlock();
+    if (m_pendingLeft <= 0)
+        dropPending();
+}
+
+// The runs that reach the lines of [docFrom, docTo], one line either side.
+void SrcBox::applyPendingNear(int docFrom, int docTo)
+{
+    if (m_pendingLeft <= 0)
+        return;
+    QTextBlock first = document()->findBlock(docFrom);
+    if (first.previous().isValid())
+        first = first.previous();
+    QTextBlock last = document()->findBlock(docTo);
+    if (last.next().isValid())
+        last = last.next();
+    const int va = first.position(), vb = last.position() + last.length();
+    const auto lo = std::partition_point(m_pending.begin(), m_pending.end(),
+                                         [va](const Run &r) { return r.b <= va && r.a < va; });
+    const auto hi = std::partition_point(lo, m_pending.end(), [vb](const Run &r) { return r.a < vb; });
+    applyPending(size_t(lo - m_pending.begin()), size_t(hi - m_pending.begin()));
+}
+
+void SrcBox::applyPendingInView()
+{
+    if (m_pendingLeft <= 0)
+        return;
+    QTextBlock blk = firstVisibleBlock();
+    if (!blk.isValid())
+        return;
+    const int va = blk.position();
+    int vb = va;
+    const qreal height = viewport()->height();
+    qreal top = blockBoundingGeometry(blk).translated(contentOffset()).top();
+    for (; blk.isValid() && top <= height; blk = blk.next()) {
+        top += blockBoundingRect(blk).height();
+        vb = blk.position() + blk.length();
+    }
+    applyPendingNear(va, std::max(va, vb - 1));
+}
+
+void SrcBox::applyPendingSlice()
+{
+    // Whatever has come into view goes in first, and is repainted; the runs
+    // left are all out of view, so the layout's call for a repaint of the
+    // whole text area is kept back.
+    applyPendingInView();
+    if (m_pendingLeft <= 0)
+        return;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int lines = document()->lineCount();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const QSignalBlocker quiet(layout);
+        while (m_pendingLeft > 0 && clock.elapsed() < 8 && m_pendingNext < m_pending.size()) {
+            const size_t to = std::min(m_pending.size(), m_pendingNext + 1024);
+            const size_t next = to;
+            applyPending(m_pendingNext, to);
+            m_pendingNext = next;
+        }
+    }
+    // A line laid out anew may have wrapped differently: the scroll bar
+    // still has to hear of it.
+    if (document()->lineCount() != lines)
+        emit layout->documentSizeChanged(layout->documentSize());
+    if (m_pendingLeft > 0 && m_pendingNext >= m_pending.size())
+        m_pendingNext = 0;
+}
+
+void SrcBox::flushPendingFormats()
+{
+    if (m_pendingLeft > 0)
+        applyPending(0, m_pending.size());
 }
 
 // --- line colours and edits ---
 
 QTextCharFormat SrcBox::shownFormat(int d) const
 {
+    // A query sees the result of the whole pass.
+    const_cast<SrcBox *>(this)->flushPendingFormats();
     QTextCharFormat f = fragmentFormatAt(document(), d);
     QTextBlock b = document()->findBlock(d);
     int o = d - b.position();
@@ -441,6 +631,7 @@ void SrcBox::editing(int docFrom, int docTo, const std::function<void()> &edit)
         edit();
         return;
     }
+    applyPendingNear(docFrom, docTo);
     if (!colouredNear(docFrom, docTo)) {
         edit();
         return;
@@ -478,6 +669,7 @@ void SrcBox::editingSelection(const std::function<void()> &edit)
 // the edit that follows joins it.
 void SrcBox::bakeStep(int docFrom, int docTo)
 {
+    applyPendingNear(docFrom, docTo);
     if (!colouredNear(docFrom, docTo))
         return;
     QTextCursor step(document());

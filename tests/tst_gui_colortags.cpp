@@ -309,8 +309,9 @@ void TestColorTags::sameAsPlainPassRandom()
     }
 }
 
-// A large page: the same result as the plain pass, every line at once,
-// without cutting the document's text into a piece per run, and still one
+// A large page: the lines in view coloured before the pass returns, the
+// rest while the window takes input again, with the same result as the
+// plain pass, without cutting the document's text into a piece per run, and still one
 // undo step.
 void TestColorTags::largePageColoured()
 {
@@ -326,6 +327,8 @@ void TestColorTags::largePageColoured()
     QSignalSpy changed(&ours, &SrcBox::changed);
 
     ColorTags(*env->ctx, &ours);
+    QVERIFY2(ours.formatsPending(), "the page should be large enough to be coloured in slices");
+    QTRY_VERIFY(!ours.formatsPending());
     QCOMPARE(firstDifference(formats(ours), want), -1);
     QCOMPARE(ours.text(), page);
     QCOMPARE(changed.count(), 0);
@@ -366,6 +369,7 @@ void TestColorTags::largePageEditedRightAfterPass()
     referencePass(dc(), plain);
     plain.setSelStart(plain.length() / 3);
     ColorTags(*env->ctx, &ours);
+    QVERIFY(ours.formatsPending());
 
     const int middle = ours.length() * 3 / 4;
     if (edit == QLatin1String("key")) {
