@@ -253,7 +253,6 @@ private:
     int paintRuns(std::vector<Run> &runs, size_t from, size_t to, const std::vector<RunFormat> &formats);
     void movePendingRuns(int from, int removed, int added);
     void dropPending();
-    void formatFewRuns();
     void keepRunsAsLineColours();
     void applyPending(size_t i0, size_t i1);
     void applyPendingNear(int docFrom, int docTo);

@@ -24,11 +24,6 @@ using Ranges = QList<QTextLayout::FormatRange>;
 // user state, which nothing else here uses.
 constexpr int kColoured = 0x5143;
 
-// Up to this many runs a pass sets character formats: cutting a small
-// document into pieces costs less than laying out lines with colours of
-// their own.
-constexpr size_t kFewRuns = 2048;
-
 QTextCharFormat runFormat(ColorNumber color, const QString &family)
 {
     QTextCharFormat f;
@@ -384,10 +379,7 @@ void SrcBox::endFormatBatch()
             std::inplace_merge(m_batchRuns.begin(), at(m_batchListStarts[k]), at(end),
                                [](const Run &x, const Run &y) { return x.a < y.a; });
         }
-        if (m_batchRuns.size() <= kFewRuns && !m_mayHaveLineColours)
-            formatFewRuns();
-        else
-            keepRunsAsLineColours();
+        keepRunsAsLineColours();
     }
     --m_batchDepth;
     m_batchCursor.endEditBlock();   // the one layout update, still ours
@@ -401,58 +393,7 @@ void SrcBox::endFormatBatch()
         m_pending = {};
 }
 
-// A small page: its runs as character formats at once, in the batch's step
-// (as little to lay out and draw as can be), those that already carry
-// their format left out.
-void SrcBox::formatFewRuns()
-{
-    std::vector<std::pair<int, int>> known(m_runFormats.size(), {-1, -1});
-    auto carries = [&](int a, int b, int format) {
-        const RunFormat &rf = m_runFormats[size_t(format)];
-        auto matches = [&](int idx, const auto &charFormat) {
-            std::pair<int, int> &k = known[size_t(format)];
-            if (idx == k.first)
-                return true;
-            if (idx == k.second)
-                return false;
-            const QTextCharFormat cf = charFormat();
-            const bool ok = cf.foreground().style() == Qt::SolidPattern && cf.foreground().color() == rf.color
-                            && cf.fontFamilies().toStringList() == rf.families;
-            (ok ? k.first : k.second) = idx;
-            return ok;
-        };
-        QTextBlock blk = document()->findBlock(a);
-        for (int bp = blk.position(); blk.isValid() && bp < b; bp += blk.length(), blk = blk.next()) {
-            int fs = bp;
-            for (auto it = blk.begin(); !it.atEnd() && fs < b; ++it) {
-                const QTextFragment f = it.fragment();
-                const int fe = fs + f.length();
-                if (fe > a && !matches(f.charFormatIndex(), [&] { return f.charFormat(); }))
-                    return false;
-                fs = fe;
-            }
-            const int sep = bp + blk.length() - 1;
-            const QTextBlock next = blk.next();
-            if (sep >= a && sep < b && next.isValid()
-                && !matches(next.charFormatIndex(), [&] { return next.charFormat(); }))
-                return false;
-        }
-        return true;
-    };
-    std::vector<size_t> change;
-    for (size_t i = 0; i < m_batchRuns.size(); ++i)
-        if (!carries(m_batchRuns[i].a, m_batchRuns[i].b, m_batchRuns[i].format))
-            change.push_back(i);
-    for (const size_t i : change) {
-        const Run &r = m_batchRuns[i];
-        m_batchCursor.setPosition(r.a);
-        m_batchCursor.setPosition(r.b, QTextCursor::KeepAnchor);
-        m_batchCursor.setCharFormat(m_runFormats[size_t(r.format)].format);
-    }
-    m_batchRuns = {};
-}
-
-// A larger page: the runs as colours of its lines, those in view at once,
+// The runs as colours of the page's lines, those in view at once,
 // the others from the event loop.
 void SrcBox::keepRunsAsLineColours()
 {

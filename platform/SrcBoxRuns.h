@@ -8,14 +8,13 @@
 //   own.
 // - Inside beginFormatBatch / endFormatBatch, formatRuns only records its
 //   runs (document positions, ascending per call). endFormatBatch merges
-//   them. A small page's runs (a few thousand) become character formats at
-//   once. A larger page's are painted over the colours each line's layout
-//   already carries (QTextLayout formats, as a syntax highlighter keeps
-//   them), so that the document's fragments are not split at every run,
-//   which is what made a pass over a large page slow: the lines in view at
-//   once, the others from the event loop in slices of about 8 ms, whatever
-//   has come into view first. Either way the pass is one undo step: undoing
-//   it drops the runs still to come and puts back what each line showed.
+//   them and paints them over the colours each line's layout already
+//   carries (QTextLayout formats, as a syntax highlighter keeps them), so
+//   that the document's fragments are not split at every run, which is what
+//   made a pass over a large page slow: the lines in view at once, the
+//   others from the event loop in slices of about 8 ms, whatever has come
+//   into view first. The pass is one undo step: undoing it drops the runs
+//   still to come and puts back what each line showed.
 // - Runs still to come go in before any format query (colorAt, fontNameAt)
 //   and a new pass; an edit takes in those that reach its lines, and moves
 //   the others with the text.
