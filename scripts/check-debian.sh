@@ -205,19 +205,23 @@ install_check() {
   printf '<HTML><HEAD><TITLE>check</TITLE></HEAD><BODY><P>\x93\xfa\x96\x7b\x8c\xea</P></BODY></HTML>\r\n' >"$clean/root/page.htm"
   in_root "$clean" bash -c 'cd /root && apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./quillon_*.deb >/dev/null && quillon --version' || return 1
   in_root "$clean" quillon /root/page.htm &
-  local pid=$! w=
+  # The function runs in a subshell of its own: the program is found by
+  # its window, on this run's own X server.
+  local pid=$! w= q=
   for _ in $(seq 60); do
-    w=$(DISPLAY=":$display" xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+    w=$(DISPLAY=":$display" xdotool search --onlyvisible --name '^Quillon Pad' 2>/dev/null | head -n1)
     [ -n "$w" ] || ! kill -0 "$pid" 2>/dev/null || { sleep 1; continue; }
     break
   done
-  if [ -n "$w" ] && sleep 10 && kill -0 "$pid" 2>/dev/null; then
+  [ -z "$w" ] || q=$(DISPLAY=":$display" xdotool getwindowpid "$w" 2>/dev/null || true)
+  if [ -n "$q" ] && sleep 10 && kill -0 "$q" 2>/dev/null; then
     echo "check-debian: the installed quillon shows \"$(DISPLAY=":$display" xdotool getwindowname "$w")\" and runs; ending it."
-    kill "$pid"
+    kill "$q"
     wait "$pid" || true
     return 0
   fi
   echo "check-debian: the installed quillon showed no window (or ended)."
+  [ -z "$q" ] || kill "$q" 2>/dev/null || true
   kill "$pid" 2>/dev/null || true
   wait "$pid"
   return 1
