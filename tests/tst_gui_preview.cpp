@@ -484,10 +484,12 @@ void TstGuiPreview::autoPreviewTicks()
     timer.setInterval(50);
     QObject::connect(&timer, &QTimer::timeout, [&] { PreviewTimerTick(*env->ctx, page->host()); });
     timer.start();
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, kLoadTimeout);
     // Rewritten again and again although the text stays the same.
     QTRY_VERIFY_WITH_TIMEOUT(page->writes >= 3, kLoadTimeout);
     timer.stop();
+    // On a busy machine every tick may come before the last load ended and
+    // start it again: the load finishes once the ticks stop.
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, kLoadTimeout);
     QCOMPARE(readBytes(page->copyPath), Codec::encode(page->text) + "\r\n");
     // The last tick's reload may still be replacing the document: compare the very
     // reading that succeeded, not a second one (QTRY_COMPARE reads again at the end).
