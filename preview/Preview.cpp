@@ -82,6 +82,20 @@ webform *PreviewWindow(Context &ctx)
     return w;
 }
 
+namespace {
+
+// The preview window, told where the editor's caret is for the load asked
+// for next, when the user wants the preview to follow it.
+webform *followingPreview(Context &ctx, const PreviewHost &host)
+{
+    webform *w = PreviewWindow(ctx);
+    if (host.caretElement)
+        w->followCaret(host.caretElement());
+    return w;
+}
+
+} // namespace
+
 void PreviewNavigate(Context &ctx, const QString &path)
 {
     PreviewWindow(ctx)->navigate(path);
@@ -107,10 +121,7 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
             return;
         letEventsRun();
         letEventsRun();
-        webform *w = PreviewWindow(ctx);
-        if (host.caretElement)
-            w->followCaret(host.caretElement());
-        w->refresh(p);
+        followingPreview(ctx, host)->refresh(p);
     }
     // The external browser.
     if (host.browserFound && host.browserWanted) {
@@ -151,10 +162,7 @@ void PreviewTimerTick(Context &ctx, const PreviewHost &host)
         return;
     letEventsRun();
     letEventsRun();
-    webform *w = PreviewWindow(ctx);
-    if (host.caretElement)
-        w->followCaret(host.caretElement());
-    w->navigate(p);
+    followingPreview(ctx, host)->navigate(p);
 }
 
 QString GetNetscapePath(const QString &registryFile)
