@@ -71,8 +71,13 @@ SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
 
 void SrcBox::onContentsChange(int from, int removed, int added)
 {
+    if (m_mayHaveLineColours && m_formatDepth == 0 && m_bakeDepth == 0 && !m_lineColoursRestored
+        && (removed > 0 || added > 0))
+        keepLineColours(from, removed, added);
     if (m_pendingLeft > 0 && m_formatDepth == 0)
         movePendingRuns(from, removed, added);
+    m_lineColoursRestored = false;
+    m_blockCount = document()->blockCount();
     if (m_formatDepth > 0 || (removed == 0 && added == 0))
         return;
     if (m_editDepth > 0) {
@@ -86,9 +91,6 @@ void SrcBox::onContentsChange(int from, int removed, int added)
 
 void SrcBox::setText(const QString &text)
 {
-    // Everything is replaced: formats still to come have nothing left to format.
-    m_pendingLeft = 0;
-    dropPendingIfDone();
     SrcBoxEditGuard edit(this);
     QTextDocument *doc = document();
     const QTextCharFormat fmt = currentCharFormat();
@@ -98,6 +100,11 @@ void SrcBox::setText(const QString &text)
     c.select(QTextCursor::Document);
     c.insertText(normalizeBreaks(text), fmt);
     doc->setUndoRedoEnabled(true);
+    // Everything is replaced: colours of the old lines, and those still to
+    // come, have nothing left.
+    dropPending();
+    dropLineColours();
+    m_loneBakeSteps = -1;
     QTextCursor home(doc);
     home.setCharFormat(fmt);
     setTextCursor(home);
@@ -106,16 +113,18 @@ void SrcBox::setText(const QString &text)
 
 void SrcBox::appendText(const QString &text)
 {
-    flushPendingFormats();
     SrcBoxEditGuard edit(this);
     QTextDocument *doc = document();
-    const QTextCharFormat fmt = currentCharFormat();
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor c(doc);
-    c.movePosition(QTextCursor::End);
-    c.insertText(normalizeBreaks(text), fmt);
-    doc->setUndoRedoEnabled(undo);
+    const int end = doc->characterCount() - 1;
+    editing(end, end, [&] {
+        const QTextCharFormat fmt = currentCharFormat();
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        QTextCursor c(doc);
+        c.movePosition(QTextCursor::End);
+        c.insertText(normalizeBreaks(text), fmt);
+        doc->setUndoRedoEnabled(undo);
+    });
     m_editChanged = true;
 }
 
@@ -180,11 +189,12 @@ void SrcBox::insertPlain(QTextCursor &c, const QString &text)
 
 void SrcBox::replaceSel(const QString &text)
 {
-    flushPendingFormats();
     SrcBoxEditGuard edit(this);
-    QTextCursor c = textCursor();
-    insertPlain(c, text);
-    setTextCursor(c);
+    editingSelection([&] {
+        QTextCursor c = textCursor();
+        insertPlain(c, text);
+        setTextCursor(c);
+    });
 }
 
 // --- the control as a whole ---
@@ -355,9 +365,6 @@ SrcBox::LoadResult SrcBox::loadFile(const QString &path)
 
 void SrcBox::replaceAll(const QString &text)
 {
-    // The formats still to come belong to the text being replaced; undo
-    // must bring them back with it.
-    flushPendingFormats();
     SrcBoxEditGuard edit(this);
     // Only the stretch that differs is replaced, so the rest keeps its
     // colours and fonts.
@@ -383,8 +390,9 @@ void SrcBox::replaceAll(const QString &text)
     c.setPosition(toDoc(int(head)));
     c.setPosition(toDoc(int(old.size() - tail)), QTextCursor::KeepAnchor);
     const QString middle = now.mid(head, now.size() - tail - head);
+    // The colours of the lines replaced go with them, and come back on undo.
     if (c.hasSelection() || !middle.isEmpty())
-        insertPlain(c, middle);
+        editing(c.selectionStart(), c.selectionEnd(), [&] { insertPlain(c, middle); });
     QTextCursor home(document());
     home.setCharFormat(currentCharFormat());
     setTextCursor(home);
@@ -427,7 +435,9 @@ void SrcBox::resizeEvent(QResizeEvent *e)
 
 void SrcBox::contextMenuEvent(QContextMenuEvent *e)
 {
-    flushPendingFormats();   // its commands edit and undo
+    // Its commands cut and delete the selection.
+    const QTextCursor c = textCursor();
+    applyPendingNear(c.selectionStart(), c.selectionEnd());
     QPlainTextEdit::contextMenuEvent(e);
 }
 

@@ -97,13 +97,14 @@ public:
                     ColorNumber color, const QString &family);
     // Groups formatting calls: one undo step, one layout update, repaint
     // suspended, no changed(). Nests; pair every begin with an end.
-    // Runs given to formatRuns inside a batch take effect as the batch ends:
-    // those in view at once, the others from the event loop in slices
-    // (a large page is coloured without holding up the window), and all of
-    // them before any edit, undo or format query of this control.
+    // Runs given to formatRuns inside a batch are kept as colours of the
+    // page's lines for display (outside the document's own character
+    // formats, which would split the document at every run) and take effect
+    // as the batch ends. Whatever an edit touches gets them as character
+    // formats first, in the edit's own undo step, so that the edit, its undo
+    // and the text typed next behave as over formatted text.
     void beginFormatBatch();
     void endFormatBatch();
-    bool formatsPending() const { return m_pendingLeft > 0; }
     // Holds the control as it stands on screen until releaseView(): the text
     // area is not repainted, moving the caret scrolls nothing (a pass puts
     // the caret at 0 and back), and being disabled and enabled again neither
@@ -112,8 +113,11 @@ public:
     // text area once.
     void holdView();
     void releaseView();
+    // Runs of a pass still to come (tests and benchmarks), and all of them
+    // in at once.
+    bool formatsPending() const { return m_pendingLeft > 0; }
     void flushPendingFormats();
-    // Our own undo and redo, so that pending runs go in first.
+    // Undo and redo as Ctrl+Z and Ctrl+Y do them.
     void undo();
     void redo();
     // Colour and font family of the character at pos (tests and checks).
@@ -190,6 +194,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
+    void keyPress(QKeyEvent *e);
+    void inputMethod(QInputMethodEvent *e);
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -230,8 +236,7 @@ private:
     SrcBoxScrollBar *m_vbar = nullptr;
     QTextCursor m_batchCursor;
 
-    // Runs of a colouring pass not applied yet, in document positions,
-    // ascending; an applied run is emptied (a == b).
+    // Runs of a colouring pass, in document positions, ascending.
     struct Run {
         int a;
         int b;
@@ -241,22 +246,40 @@ private:
         QTextCharFormat format;
         QColor color;
         QString family;
+        QStringList families;
     };
+    friend class SrcBoxLineColours;
+    friend class SrcBoxPassColours;
+    int paintRuns(std::vector<Run> &runs, size_t from, size_t to, const std::vector<RunFormat> &formats);
     void movePendingRuns(int from, int removed, int added);
-    void applyRuns(QTextCursor &c, size_t from, size_t to);
+    void dropPending();
+    void keepRunsAsLineColours();
+    void applyPending(size_t i0, size_t i1);
+    void applyPendingNear(int docFrom, int docTo);
     void applyPendingInView();
     void applyPendingSlice();
-    void inPendingStep(const std::function<void(QTextCursor &)> &work);
-    void dropPendingIfDone();
-    std::vector<Run> m_batchRuns;
-    std::vector<size_t> m_batchListStarts;   // each formatRuns call's first run
     std::vector<Run> m_pending;
-    std::vector<RunFormat> m_runFormats;
     size_t m_pendingNext = 0;
     int m_pendingLeft = 0;
-    int m_passUndoSteps = -1;    // undo steps once the pass's own step exists
-    int m_stepsAtBatch = 0;      // undo steps when the batch began
     QTimer *m_pendingTimer = nullptr;
+    QTextCharFormat shownFormat(int docPos) const;
+    bool colouredNear(int docFrom, int docTo) const;
+    void bakeLines(int docFrom, int docTo);
+    void editing(int docFrom, int docTo, const std::function<void()> &edit);
+    void editingSelection(const std::function<void()> &edit);
+    void mergeSelFormat(const QTextCharFormat &f);
+    void bakeStep(int docFrom, int docTo);
+    void keepLineColours(int from, int removed, int added);
+    void dropLineColours();
+    std::vector<Run> m_batchRuns;
+    std::vector<size_t> m_batchListStarts;   // each formatRuns call's first run
+    std::vector<RunFormat> m_runFormats;
+    bool m_mayHaveLineColours = false;
+    bool m_lineColoursRestored = false;   // by an undo or redo of ours
+    int m_bakeDepth = 0;
+    int m_loneBakeSteps = -1;   // undo commands once a bake of its own is on top
+    int m_blockCount = 1;
+    bool m_pressInSelection = false;
     bool m_composing = false;
     bool m_committing = false;
 };

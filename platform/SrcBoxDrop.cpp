@@ -66,9 +66,12 @@ void SrcBox::dragMoveEvent(QDragMoveEvent *e)
 
 void SrcBox::dropEvent(QDropEvent *e)
 {
-    flushPendingFormats();
     if (m_dropMode == Mode::Automatic) {
-        QPlainTextEdit::dropEvent(e);
+        // Text dropped here, and taken away from the selection when it moves.
+        const int at = cursorForPosition(e->position().toPoint()).position();
+        const QTextCursor sel = textCursor();
+        editing(std::min(at, sel.selectionStart()), std::max(at, sel.selectionEnd()),
+                [&] { QPlainTextEdit::dropEvent(e); });
         return;
     }
     const DropData data = srcbox::dropDataOf(e->mimeData());
@@ -85,13 +88,14 @@ bool SrcBox::canInsertFromMimeData(const QMimeData *source) const
 
 void SrcBox::insertFromMimeData(const QMimeData *source)
 {
-    flushPendingFormats();
     if (!source->hasText())
         return;
     SrcBoxEditGuard edit(this);
-    QTextCursor c = textCursor();
-    insertPlain(c, source->text());
-    setTextCursor(c);
+    editingSelection([&] {
+        QTextCursor c = textCursor();
+        insertPlain(c, source->text());
+        setTextCursor(c);
+    });
     ensureCursorVisible();
 }
 

@@ -140,14 +140,44 @@ int typedChar(const QKeyEvent *e)
 
 using namespace srcbox;
 
+// Whether a key may change the text (and so the lines around the caret
+// should carry their colours as formats first). Undo and redo must not: the
+// bake would be the step they take back.
+static bool mayEdit(const QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Return: case Qt::Key_Enter:
+    case Qt::Key_Tab: case Qt::Key_Backtab:
+        return true;
+    default:
+        break;
+    }
+    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste)
+        || e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine)
+        || e->matches(QKeySequence::DeleteStartOfWord) || e->matches(QKeySequence::DeleteEndOfWord))
+        return true;
+    const QString t = e->text();
+    return !t.isEmpty() && (t.at(0).isPrint() || t.at(0) == u'\t');
+}
+
 // --- keys ---
 
 void SrcBox::keyPressEvent(QKeyEvent *e)
 {
-    flushPendingFormats();
     // The owners hear of a typed change once the key is fully handled, so
     // that they may replace the text from their change handler.
     SrcBoxEditGuard guard(this);
+    if (!isReadOnly() && mayEdit(e)) {
+        editingSelection([&] { keyPress(e); });
+        return;
+    }
+    keyPress(e);
+}
+
+void SrcBox::keyPress(QKeyEvent *e)
+{
     const int shift = shiftState(e->modifiers());
     int code = winKeyCode(e);
     if (onKeyDown && code) {
@@ -187,6 +217,11 @@ void SrcBox::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if (e->matches(QKeySequence::Undo)) {
+        undo();   // ours: a bake of its own goes with the step before it
+        e->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(e);
 }
 
@@ -200,7 +235,38 @@ void SrcBox::keyReleaseEvent(QKeyEvent *e)
 
 void SrcBox::inputMethodEvent(QInputMethodEvent *e)
 {
-    flushPendingFormats();
+    // A composition is drawn into its line's layout, over the colours kept
+    // there: the line gets them as formats first. A commit joins the step
+    // of a bake that a composition began with, as long as nothing else has
+    // entered the history since.
+    const QTextCursor c = textCursor();
+    const int from = c.selectionStart() + std::min(0, e->replacementStart());
+    const int to = c.selectionEnd() + std::max(0, e->replacementStart() + e->replacementLength());
+    const bool commits = !e->commitString().isEmpty() || e->replacementLength() > 0;
+    if (!commits) {
+        if (!e->preeditString().isEmpty())
+            bakeStep(from, to);
+        inputMethod(e);
+        return;
+    }
+    if (m_loneBakeSteps >= 0 && document()->availableUndoSteps() == m_loneBakeSteps) {
+        m_loneBakeSteps = -1;
+        applyPendingNear(from, to);
+        QTextCursor step(document());
+        step.joinPreviousEditBlock();
+        ++m_bakeDepth;
+        bakeLines(from, to);
+        inputMethod(e);
+        --m_bakeDepth;
+        step.endEditBlock();
+        return;
+    }
+    m_loneBakeSteps = -1;
+    editing(from, to, [&] { inputMethod(e); });
+}
+
+void SrcBox::inputMethod(QInputMethodEvent *e)
+{
     m_composing = !e->preeditString().isEmpty();
     const QString commit = e->commitString();
     if (commit.isEmpty() || !onKeyPress) {
@@ -245,7 +311,7 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
 
 void SrcBox::mousePressEvent(QMouseEvent *e)
 {
-    flushPendingFormats();   // a press may start moving text
+    m_pressInSelection = false;
     if (m_dragMode == Mode::Manual && e->button() == Qt::LeftButton
         && !(e->modifiers() & Qt::ShiftModifier) && textCursor().hasSelection()) {
         // A press inside the selection would start a drag: without dragging
@@ -257,6 +323,12 @@ void SrcBox::mousePressEvent(QMouseEvent *e)
             setTextCursor(c);
         }
     }
+    if (m_dragMode == Mode::Automatic && e->button() == Qt::LeftButton && textCursor().hasSelection()) {
+        const int at = cursorForPosition(e->position().toPoint()).position();
+        m_pressInSelection = at >= textCursor().selectionStart() && at <= textCursor().selectionEnd();
+    }
+    // A press may start dragging the selection away.
+    applyPendingNear(textCursor().selectionStart(), textCursor().selectionEnd());
     QPlainTextEdit::mousePressEvent(e);
     if (onMouseDown) {
         const QPoint p = e->position().toPoint();
@@ -266,7 +338,12 @@ void SrcBox::mousePressEvent(QMouseEvent *e)
 
 void SrcBox::mouseMoveEvent(QMouseEvent *e)
 {
-    QPlainTextEdit::mouseMoveEvent(e);
+    // A press in the selection may start dragging it away, which takes the
+    // text out of its lines.
+    if (m_pressInSelection && (e->buttons() & Qt::LeftButton))
+        editingSelection([&] { QPlainTextEdit::mouseMoveEvent(e); });
+    else
+        QPlainTextEdit::mouseMoveEvent(e);
     if (onMouseMove) {
         const QPoint p = e->position().toPoint();
         onMouseMove(buttonMask(e->buttons()), shiftState(e->modifiers()), p.x(), p.y());
@@ -275,6 +352,7 @@ void SrcBox::mouseMoveEvent(QMouseEvent *e)
 
 void SrcBox::mouseReleaseEvent(QMouseEvent *e)
 {
+    m_pressInSelection = false;
     QPlainTextEdit::mouseReleaseEvent(e);
     if (onMouseUp) {
         const QPoint p = e->position().toPoint();

@@ -1,5 +1,5 @@
-// Colour runs: formatting, the pending runs of a colouring pass and their
-// lazy application.
+// Colour runs: formatting, and the colours of a colouring pass kept per
+// line for display.
 #include "platform/SrcBoxRuns.h"
 
 #include "platform/SrcBox.h"
@@ -7,15 +7,22 @@
 
 #include <algorithm>
 
-#include <QAbstractTextDocumentLayout>
-#include <QElapsedTimer>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
+
+using Ranges = QList<QTextLayout::FormatRange>;
+
+// A line whose layout carries colours of a pass. The mark is the block's
+// user state, which nothing else here uses.
+constexpr int kColoured = 0x5143;
 
 QTextCharFormat runFormat(ColorNumber color, const QString &family)
 {
@@ -25,150 +32,187 @@ QTextCharFormat runFormat(ColorNumber color, const QString &family)
     return f;
 }
 
+// The old ranges with the new ones painted over them; both ascending and
+// without overlaps, and so is the result.
+Ranges paintOver(const Ranges &old, const Ranges &add)
+{
+    if (old.isEmpty())
+        return add;
+    Ranges out;
+    out.reserve(old.size() + add.size());
+    qsizetype k = 0;
+    for (const auto &o : old) {
+        int s = o.start;
+        const int e = o.start + o.length;
+        while (k < add.size() && add[k].start + add[k].length <= s)
+            ++k;
+        for (qsizetype j = k; j < add.size() && add[j].start < e && s < e; ++j) {
+            if (add[j].start > s)
+                out.append({s, add[j].start - s, o.format});
+            s = std::max(s, add[j].start + add[j].length);
+        }
+        if (s < e)
+            out.append({s, e - s, o.format});
+    }
+    out.append(add);
+    std::sort(out.begin(), out.end(), [](const auto &x, const auto &y) { return x.start < y.start; });
+    return out;
+}
+
+QTextCharFormat fragmentFormatAt(const QTextDocument *doc, int d)
+{
+    const QTextBlock b = doc->findBlock(d);
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.contains(d))
+            return f.charFormat();
+    }
+    // The separator: its format is the next block's character format.
+    const QTextBlock next = b.next();
+    return next.isValid() ? next.charFormat() : b.charFormat();
+}
+
+void setLineColours(QTextBlock blk, const Ranges &r)
+{
+    if (r.isEmpty()) {
+        if (blk.userState() == kColoured) {
+            blk.layout()->setFormats({});
+            blk.setUserState(-1);
+        }
+        return;
+    }
+    blk.layout()->setFormats(r);
+    blk.setUserState(kColoured);
+}
+
+Ranges lineColours(const QTextBlock &blk)
+{
+    return blk.userState() == kColoured ? blk.layout()->formats() : Ranges();
+}
+
 } // namespace
 
-// An edit that did not go through us: the runs still to come move with the
-// text, and none reaches into what changed.
-void SrcBox::movePendingRuns(int from, int removed, int added)
+// Line colours before and after a bake, as one command of the history:
+// undoing it puts back what the lines showed. Its lines are numbered as the
+// document stood when it was made, which is how the history brings the
+// document back before it.
+class SrcBoxLineColours : public QAbstractUndoItem
 {
-    std::vector<Run> moved;
-    moved.reserve(m_pending.size() + 1);
-    m_pendingLeft = 0;
-    const int delta = added - removed;
-    for (const Run &r : m_pending) {
-        if (r.a >= r.b)
-            continue;
-        if (r.a < from)
-            moved.push_back({r.a, std::min(r.b, from), r.format});
-        if (r.b > from + removed)
-            moved.push_back({std::max(r.a, from + removed) + delta, r.b + delta, r.format});
+public:
+    struct Line {
+        int number;
+        Ranges before;
+        Ranges after;
+    };
+    explicit SrcBoxLineColours(SrcBox *box) : m_box(box) {}
+    std::vector<Line> lines;
+
+    void undo() override { apply(false); }
+    void redo() override { apply(true); }
+
+private:
+    void apply(bool after)
+    {
+        if (lines.empty())
+            return;
+        QTextBlock blk = m_box->document()->findBlockByNumber(lines.front().number);
+        int at = lines.front().number;
+        for (const Line &l : lines) {
+            while (blk.isValid() && at < l.number) {
+                blk = blk.next();
+                ++at;
+            }
+            if (!blk.isValid())
+                break;
+            setLineColours(blk, after ? l.after : l.before);
+        }
+        m_box->m_mayHaveLineColours = true;
+        m_box->m_lineColoursRestored = true;
     }
-    for (const Run &r : moved)
-        m_pendingLeft += r.a < r.b;
-    m_pending = std::move(moved);
-    m_pendingNext = 0;
+    SrcBox *m_box;
+};
+
+// A colouring pass as one command of the history: its runs, as positions of
+// the text it coloured, and the colours the lines had before it. The runs go
+// in from the event loop after the pass; undoing the pass drops what is
+// still to come and puts back what every line showed, redoing it paints all
+// its runs again. The history undoes later edits first, so the document
+// stands as the pass left it whenever this is undone or redone.
+class SrcBoxPassColours : public QAbstractUndoItem
+{
+public:
+    explicit SrcBoxPassColours(SrcBox *box) : m_box(box) {}
+    std::vector<SrcBox::Run> runs;
+    std::vector<SrcBox::RunFormat> formats;
+    std::vector<std::pair<int, Ranges>> before;   // line number, its colours
+
+    void undo() override
+    {
+        m_box->dropPending();
+        auto it = before.begin();
+        int number = 0;
+        for (QTextBlock b = m_box->document()->begin(); b.isValid(); b = b.next(), ++number) {
+            if (it != before.end() && it->first == number)
+                setLineColours(b, (it++)->second);
+            else
+                setLineColours(b, {});
+        }
+        m_box->m_lineColoursRestored = true;
+    }
+    void redo() override
+    {
+        m_box->dropPending();
+        std::vector<SrcBox::Run> all = runs;
+        m_box->paintRuns(all, 0, all.size(), formats);
+        m_box->m_lineColoursRestored = true;
+    }
+
+private:
+    SrcBox *m_box;
+};
+
+// With a selection the format changes the text: its lines are baked first.
+// Without, only the format of the text typed next changes; the edit that
+// puts that text in bakes its line.
+void SrcBox::mergeSelFormat(const QTextCharFormat &f)
+{
+    auto merge = [&] {
+        SrcBoxFormatGuard guard(m_formatDepth);
+        mergeCurrentCharFormat(f);
+    };
+    if (textCursor().hasSelection())
+        editingSelection(merge);
+    else
+        merge();
 }
 
 void SrcBox::setSelColor(ColorNumber color)
 {
-    flushPendingFormats();
     QTextCharFormat f;
     f.setForeground(QBrush(toQColor(color)));
-    SrcBoxFormatGuard guard(m_formatDepth);
-    mergeCurrentCharFormat(f);
+    mergeSelFormat(f);
 }
 
 void SrcBox::setSelFontName(const QString &family)
 {
-    flushPendingFormats();
     QTextCharFormat f;
     f.setFontFamilies(QStringList{family});
-    SrcBoxFormatGuard guard(m_formatDepth);
-    mergeCurrentCharFormat(f);
+    mergeSelFormat(f);
 }
 
 void SrcBox::formatRange(int start, int length, ColorNumber color, const QString &family)
 {
-    flushPendingFormats();
     if (length <= 0)
         return;
-    SrcBoxFormatGuard guard(m_formatDepth);
-    QTextCursor c(document());
-    c.setPosition(toDoc(start));
-    c.setPosition(toDoc(start + length), QTextCursor::KeepAnchor);
-    c.mergeCharFormat(runFormat(color, family));
+    const int a = toDoc(start), b = toDoc(start + length);
+    editing(a, b, [&] {
+        SrcBoxFormatGuard guard(m_formatDepth);
+        QTextCursor c(document());
+        c.setPosition(a);
+        c.setPosition(b, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(runFormat(color, family));
+    });
 }
-
-namespace {
-
-// Walks the fragments once, in step with ascending ranges, to tell whether a
-// range already carries the wanted colour and family (separators included:
-// a separator's format is the next block's character format). A format
-// index seen to match is remembered, so most fragments cost one compare.
-class FormatSweep
-{
-public:
-    explicit FormatSweep(QTextDocument *doc) : m_doc(doc) {}
-
-    void seek(int pos)
-    {
-        const QTextBlock blk = m_doc->findBlock(pos);
-        enter(blk, blk.isValid() ? blk.position() : 0);
-    }
-
-    // known: the format indexes last seen to carry this colour and family
-    // (first) and not to (second).
-    bool carries(int a, int b, const QColor &color, const QStringList &families, std::pair<int, int> &known)
-    {
-        auto matches = [&](int idx, auto format) {
-            if (idx == known.first)
-                return true;
-            if (idx == known.second)
-                return false;
-            const QTextCharFormat cf = format();
-            const bool ok = cf.foreground().style() == Qt::SolidPattern && cf.foreground().color() == color
-                            && cf.fontFamilies().toStringList() == families;
-            (ok ? known.first : known.second) = idx;
-            return ok;
-        };
-        while (m_blk.isValid() && m_blkPos + m_blk.length() <= a)
-            enterNext();
-        while (m_blk.isValid() && m_blkPos < b) {
-            if (!m_inBlock) {
-                m_it = m_blk.begin();
-                m_inBlock = true;
-            }
-            // Fragments of a block follow each other: positions by adding.
-            for (; !m_it.atEnd(); ++m_it, m_pos += m_len) {
-                const QTextFragment f = m_it.fragment();
-                m_len = f.length();
-                const int fs = m_pos, fe = fs + m_len;
-                if (fe <= a)
-                    continue;
-                if (fs >= b)
-                    return true;
-                if (!matches(f.charFormatIndex(), [&] { return f.charFormat(); }))
-                    return false;
-                if (fe > b)
-                    return true;   // it reaches into the next range
-            }
-            const int sep = m_blkPos + m_blk.length() - 1;
-            if (sep >= b)
-                return true;
-            const QTextBlock next = m_blk.next();
-            if (sep >= a && next.isValid() && !matches(next.charFormatIndex(), [&] { return next.charFormat(); }))
-                return false;
-            enterNext();
-        }
-        return true;
-    }
-
-private:
-    // Blocks follow each other too: a block's position is an O(log n) walk
-    // of the document's tree, the sum of lengths is not.
-    void enter(const QTextBlock &blk, int pos)
-    {
-        m_blk = blk;
-        m_blkPos = m_pos = pos;
-        m_len = 0;
-        m_inBlock = false;   // its fragments are looked up when needed
-    }
-    void enterNext()
-    {
-        const int pos = m_blkPos + m_blk.length();
-        enter(m_blk.next(), pos);
-    }
-
-    QTextDocument *m_doc;
-    QTextBlock m_blk;
-    QTextBlock::iterator m_it;
-    bool m_inBlock = false;
-    int m_blkPos = 0;
-    int m_pos = 0;    // start of the fragment at m_it
-    int m_len = 0;
-};
-
-} // namespace
 
 void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<int, int>> &ranges,
                         ColorNumber color, const QString &family)
@@ -179,7 +223,6 @@ void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<i
         beginFormatBatch();
         formatRuns(textAsRead, ranges, color, family);
         endFormatBatch();
-        flushPendingFormats();
         return;
     }
     const QTextDocument *doc = document();
@@ -212,7 +255,7 @@ void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<i
            && !(m_runFormats[format].color == qcolor && m_runFormats[format].family == family))
         ++format;
     if (format == int(m_runFormats.size()))
-        m_runFormats.push_back({runFormat(color, family), qcolor, family});
+        m_runFormats.push_back({runFormat(color, family), qcolor, family, QStringList{family}});
     m_batchListStarts.push_back(m_batchRuns.size());
     for (const auto &[start, end] : ranges) {
         if (end <= start)
@@ -224,177 +267,101 @@ void SrcBox::formatRuns(const QString &textAsRead, const std::vector<std::pair<i
     }
 }
 
-void SrcBox::applyRuns(QTextCursor &c, size_t from, size_t to)
-{
-    // First find the runs that need a change, in one sweep over fragments
-    // that nothing changes meanwhile, then change them: seeking afresh after
-    // every change cost as much as the changes themselves.
-    FormatSweep sweep(document());
-    bool placed = false;
-    std::vector<std::pair<int, int>> known(m_runFormats.size(), {-1, -1});
-    std::vector<QStringList> families;
-    families.reserve(m_runFormats.size());
-    for (const RunFormat &f : m_runFormats)
-        families.push_back(QStringList{f.family});
-    std::vector<size_t> change;
-    for (size_t i = from; i < to; ++i) {
-        Run &r = m_pending[i];
-        if (r.a >= r.b)
-            continue;
-        if (!placed) {
-            sweep.seek(r.a);
-            placed = true;
-        }
-        const RunFormat &f = m_runFormats[size_t(r.format)];
-        if (!sweep.carries(r.a, r.b, f.color, families[size_t(r.format)], known[size_t(r.format)]))
-            change.push_back(i);
-        else
-            r.b = r.a;
-        --m_pendingLeft;
-    }
-    for (const size_t i : change) {
-        Run &r = m_pending[i];
-        c.setPosition(r.a);
-        c.setPosition(r.b, QTextCursor::KeepAnchor);
-        c.setCharFormat(m_runFormats[size_t(r.format)].format);
-        r.b = r.a;
-    }
-}
-
-// Pending runs go in as our own formatting, and the pass stays one undo
-// step: later slices join it as long as nothing else has entered the
-// history since.
-void SrcBox::inPendingStep(const std::function<void(QTextCursor &)> &work)
-{
-    SrcBoxFormatGuard guard(m_formatDepth);
-    QTextCursor c(document());
-    if (m_batchDepth > 0) {   // inside the pass's own step
-        c.beginEditBlock();
-        work(c);
-        c.endEditBlock();
-        return;
-    }
-    const int before = document()->availableUndoSteps();
-    const bool join = m_passUndoSteps >= 0 && before == m_passUndoSteps;
-    if (join)
-        c.joinPreviousEditBlock();
-    else
-        c.beginEditBlock();
-    work(c);
-    c.endEditBlock();
-    // The history counts commands, not steps: what to expect next time is
-    // the count right after our own step.
-    const int steps = document()->availableUndoSteps();
-    if (join || steps != before)
-        m_passUndoSteps = steps;
-}
-
-void SrcBox::dropPendingIfDone()
-{
-    if (m_pendingLeft > 0)
-        return;
-    m_pendingTimer->stop();
-    m_pending = {};
-}
-
-void SrcBox::applyPendingInView()
-{
-    if (m_pendingLeft == 0)
-        return;
-    QTextBlock blk = firstVisibleBlock();
-    if (!blk.isValid())
-        return;
-    const int va = blk.position();
-    int vb = va;
-    const qreal height = viewport()->height();
-    qreal top = blockBoundingGeometry(blk).translated(contentOffset()).top();
-    for (; blk.isValid() && top <= height; blk = blk.next()) {
-        top += blockBoundingRect(blk).height();
-        vb = blk.position() + blk.length();
-    }
-    const auto first = std::partition_point(m_pending.begin(), m_pending.end(),
-                                            [va](const Run &r) { return r.b <= va; });
-    const auto last = std::partition_point(first, m_pending.end(), [vb](const Run &r) { return r.a < vb; });
-    const size_t i0 = size_t(first - m_pending.begin());
-    const size_t i1 = size_t(last - m_pending.begin());
-    if (i0 == i1)
-        return;
-    inPendingStep([&](QTextCursor &c) { applyRuns(c, i0, i1); });
-    if (m_pendingNext >= i0 && m_pendingNext < i1)
-        m_pendingNext = i1;
-}
-
-void SrcBox::applyPendingSlice()
-{
-    // Whatever has come into view goes in first, and is repainted; the runs
-    // left are all out of view, so the layout's call for a repaint of the
-    // whole text area is kept back: one per slice made the background
-    // colouring of a large page several times slower.
-    applyPendingInView();
-    if (m_pendingLeft > 0) {
-        QAbstractTextDocumentLayout *layout = document()->documentLayout();
-        const int lines = document()->lineCount();
-        QElapsedTimer clock;
-        clock.start();
-        {
-            const QSignalBlocker quiet(layout);
-            inPendingStep([&](QTextCursor &c) {
-                while (m_pendingLeft > 0 && clock.elapsed() < 8) {
-                    if (m_pendingNext >= m_pending.size()) {
-                        // On to the runs before the view, in a step of their
-                        // own: the document reports one changed stretch per
-                        // step, and one reaching over the view would have the
-                        // layout of every line in view thrown away.
-                        m_pendingNext = 0;
-                        break;
-                    }
-                    const size_t to = std::min(m_pending.size(), m_pendingNext + 256);
-                    applyRuns(c, m_pendingNext, to);
-                    m_pendingNext = to;
-                }
-            });
-        }
-        // A block laid out anew may have wrapped differently: the scroll bar
-        // still has to hear of it.
-        if (document()->lineCount() != lines)
-            emit layout->documentSizeChanged(layout->documentSize());
-    }
-    dropPendingIfDone();
-}
-
-void SrcBox::flushPendingFormats()
-{
-    if (m_pendingLeft == 0)
-        return;
-    inPendingStep([&](QTextCursor &c) { applyRuns(c, 0, m_pending.size()); });
-    dropPendingIfDone();
-}
-
-void SrcBox::undo()
-{
-    flushPendingFormats();
-    QPlainTextEdit::undo();
-}
-
-void SrcBox::redo()
-{
-    flushPendingFormats();
-    QPlainTextEdit::redo();
-}
-
 void SrcBox::beginFormatBatch()
 {
     if (m_batchDepth++ > 0)
         return;
-    flushPendingFormats();
+    flushPendingFormats();   // the runs of the pass before
     m_runFormats.clear();
     m_batchRuns.clear();
     m_batchListStarts.clear();
     ++m_formatDepth;
     viewport()->setUpdatesEnabled(false);
-    m_stepsAtBatch = document()->availableUndoSteps();
     m_batchCursor = QTextCursor(document());
     m_batchCursor.beginEditBlock();
+}
+
+// Runs [from, to) of runs (ascending, not overlapping; emptied ones
+// skipped), line by line, painted over the colours each line shows; each
+// run is emptied once it is in. Positions by adding lengths, since a
+// block's position is a walk of the document's tree. A range over text that
+// already carries its colour and family (a page just opened is all text
+// format) is left out, as long as the line shows no colours of its own.
+int SrcBox::paintRuns(std::vector<Run> &runs, size_t from, size_t to, const std::vector<RunFormat> &formats)
+{
+    while (from < to && runs[from].a >= runs[from].b)
+        ++from;
+    if (from >= to)
+        return 0;
+    // A format index seen to match or not is remembered, so most fragments
+    // cost one compare.
+    std::vector<std::pair<int, int>> known(formats.size(), {-1, -1});
+    auto matches = [&](int idx, int format, auto charFormat) {
+        std::pair<int, int> &k = known[size_t(format)];
+        if (idx == k.first)
+            return true;
+        if (idx == k.second)
+            return false;
+        const QTextCharFormat cf = charFormat();
+        const bool ok = cf.foreground().style() == Qt::SolidPattern
+                        && cf.foreground().color() == formats[size_t(format)].color
+                        && cf.fontFamilies().toStringList() == formats[size_t(format)].families;
+        (ok ? k.first : k.second) = idx;
+        return ok;
+    };
+    auto carries = [&](const QTextBlock &blk, int bp, int a, int b, int format) {
+        int fs = bp;
+        for (auto it = blk.begin(); !it.atEnd() && fs < b; ++it) {
+            const QTextFragment f = it.fragment();
+            const int fe = fs + f.length();
+            if (fe > a && !matches(f.charFormatIndex(), format, [&] { return f.charFormat(); }))
+                return false;
+            fs = fe;
+        }
+        const QTextBlock next = blk.next();
+        if (b > bp + blk.length() - 1 && next.isValid()
+            && !matches(next.charFormatIndex(), format, [&] { return next.charFormat(); }))
+            return false;
+        return true;
+    };
+    int done = 0;
+    QTextBlock blk = document()->findBlock(runs[from].a);
+    int bp = blk.position();
+    size_t i = from;
+    while (i < to && blk.isValid()) {
+        const int be = bp + blk.length();
+        Ranges add;
+        const bool plain = blk.userState() != kColoured;
+        while (i < to && runs[i].a < be) {
+            Run &r = runs[i];
+            if (r.a >= r.b) {
+                ++i;
+                continue;
+            }
+            const int s = std::max(r.a, bp);
+            const int e = std::min(r.b, be);
+            if (s < e && !(plain && carries(blk, bp, s, e, r.format)))
+                add.append({s - bp, e - s, formats[size_t(r.format)].format});
+            if (r.b > be)
+                break;   // it goes on in the next line
+            r.b = r.a;
+            ++done;
+            ++i;
+        }
+        if (!add.isEmpty()) {
+            setLineColours(blk, plain ? add : paintOver(lineColours(blk), add));
+            m_mayHaveLineColours = true;
+        }
+        if (i < to && runs[i].a >= be + 4096) {
+            // A long way to the next run: look its line up.
+            blk = document()->findBlock(runs[i].a);
+            bp = blk.position();
+        } else {
+            blk = blk.next();
+            bp = be;
+        }
+    }
+    return done;
 }
 
 void SrcBox::endFormatBatch()
@@ -412,18 +379,12 @@ void SrcBox::endFormatBatch()
             std::inplace_merge(m_batchRuns.begin(), at(m_batchListStarts[k]), at(end),
                                [](const Run &x, const Run &y) { return x.a < y.a; });
         }
-        m_pending = std::move(m_batchRuns);
-        m_batchRuns = {};
-        m_pendingLeft = int(m_pending.size());
-        m_pendingNext = 0;
-        applyPendingInView();   // still inside the batch's step
+        keepRunsAsLineColours();
     }
     --m_batchDepth;
     m_batchCursor.endEditBlock();   // the one layout update, still ours
     m_batchCursor = QTextCursor();
     --m_formatDepth;
-    const int steps = document()->availableUndoSteps();
-    m_passUndoSteps = steps != m_stepsAtBatch ? steps : -1;
     viewport()->setUpdatesEnabled(true);
     viewport()->update();
     if (m_pendingLeft > 0)
@@ -432,24 +393,358 @@ void SrcBox::endFormatBatch()
         m_pending = {};
 }
 
-static QTextCharFormat formatAt(const QTextDocument *doc, int d)
+// The runs as colours of the page's lines, those in view at once,
+// the others from the event loop.
+void SrcBox::keepRunsAsLineColours()
 {
-    const QTextBlock b = doc->findBlock(d);
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        if (f.contains(d))
-            return f.charFormat();
+    {
+        auto *pass = new SrcBoxPassColours(this);
+        if (m_mayHaveLineColours) {
+            int number = 0;
+            for (QTextBlock b = document()->begin(); b.isValid(); b = b.next(), ++number)
+                if (b.userState() == kColoured)
+                    pass->before.emplace_back(number, b.layout()->formats());
+        }
+        pass->runs = m_batchRuns;
+        pass->formats = m_runFormats;
+        document()->appendUndoItem(pass);   // inside the batch's step
+        m_pending = std::move(m_batchRuns);
+        m_batchRuns = {};
+        m_pendingLeft = int(m_pending.size());
+        m_pendingNext = 0;
+        applyPendingInView();   // still inside the batch's step
     }
-    // The separator: its format is the next block's character format.
-    const QTextBlock next = b.next();
-    return next.isValid() ? next.charFormat() : b.charFormat();
+}
+
+// --- runs still to come ---
+
+// An edit: the runs still to come move with the text, and none reaches
+// into what changed.
+void SrcBox::movePendingRuns(int from, int removed, int added)
+{
+    std::vector<Run> moved;
+    moved.reserve(m_pending.size() + 1);
+    m_pendingLeft = 0;
+    const int delta = added - removed;
+    for (const Run &r : m_pending) {
+        if (r.a >= r.b)
+            continue;
+        if (r.a < from)
+            moved.push_back({r.a, std::min(r.b, from), r.format});
+        if (r.b > from + removed)
+            moved.push_back({std::max(r.a, from + removed) + delta, r.b + delta, r.format});
+    }
+    for (const Run &r : moved)
+        m_pendingLeft += r.a < r.b;
+    m_pending = std::move(moved);
+    m_pendingNext = 0;
+    if (m_pendingLeft == 0)
+        dropPending();
+}
+
+void SrcBox::dropPending()
+{
+    m_pendingLeft = 0;
+    m_pendingNext = 0;
+    m_pending = {};
+    m_pendingTimer->stop();
+}
+
+// Runs [i0, i1) of those still to come go in, as our own formatting that
+// enters no history (the pass's own command stands for them).
+void SrcBox::applyPending(size_t i0, size_t i1)
+{
+    if (i0 >= i1)
+        return;
+    SrcBoxFormatGuard guard(m_formatDepth);
+    QTextCursor c(document());
+    c.beginEditBlock();
+    m_pendingLeft -= paintRuns(m_pending, i0, i1, m_runFormats);
+    c.endEditBlock();
+    if (m_pendingLeft <= 0)
+        dropPending();
+}
+
+// The runs that reach the lines of [docFrom, docTo], one line either side.
+void SrcBox::applyPendingNear(int docFrom, int docTo)
+{
+    if (m_pendingLeft <= 0)
+        return;
+    QTextBlock first = document()->findBlock(docFrom);
+    if (first.previous().isValid())
+        first = first.previous();
+    QTextBlock last = document()->findBlock(docTo);
+    if (last.next().isValid())
+        last = last.next();
+    const int va = first.position(), vb = last.position() + last.length();
+    const auto lo = std::partition_point(m_pending.begin(), m_pending.end(),
+                                         [va](const Run &r) { return r.b <= va && r.a < va; });
+    const auto hi = std::partition_point(lo, m_pending.end(), [vb](const Run &r) { return r.a < vb; });
+    applyPending(size_t(lo - m_pending.begin()), size_t(hi - m_pending.begin()));
+}
+
+void SrcBox::applyPendingInView()
+{
+    if (m_pendingLeft <= 0)
+        return;
+    QTextBlock blk = firstVisibleBlock();
+    if (!blk.isValid())
+        return;
+    const int va = blk.position();
+    int vb = va;
+    const qreal height = viewport()->height();
+    qreal top = blockBoundingGeometry(blk).translated(contentOffset()).top();
+    for (; blk.isValid() && top <= height; blk = blk.next()) {
+        top += blockBoundingRect(blk).height();
+        vb = blk.position() + blk.length();
+    }
+    applyPendingNear(va, std::max(va, vb - 1));
+}
+
+void SrcBox::applyPendingSlice()
+{
+    // Whatever has come into view goes in first, and is repainted; the runs
+    // left are all out of view, so the layout's call for a repaint of the
+    // whole text area is kept back.
+    applyPendingInView();
+    if (m_pendingLeft <= 0)
+        return;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int lines = document()->lineCount();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const QSignalBlocker quiet(layout);
+        while (m_pendingLeft > 0 && clock.elapsed() < 8 && m_pendingNext < m_pending.size()) {
+            const size_t to = std::min(m_pending.size(), m_pendingNext + 1024);
+            const size_t next = to;
+            applyPending(m_pendingNext, to);
+            m_pendingNext = next;
+        }
+    }
+    // A line laid out anew may have wrapped differently: the scroll bar
+    // still has to hear of it.
+    if (document()->lineCount() != lines)
+        emit layout->documentSizeChanged(layout->documentSize());
+    if (m_pendingLeft > 0 && m_pendingNext >= m_pending.size())
+        m_pendingNext = 0;
+}
+
+void SrcBox::flushPendingFormats()
+{
+    if (m_pendingLeft > 0)
+        applyPending(0, m_pending.size());
+}
+
+// --- line colours and edits ---
+
+QTextCharFormat SrcBox::shownFormat(int d) const
+{
+    // A query sees the result of the whole pass.
+    const_cast<SrcBox *>(this)->flushPendingFormats();
+    QTextCharFormat f = fragmentFormatAt(document(), d);
+    QTextBlock b = document()->findBlock(d);
+    int o = d - b.position();
+    if (!b.next().isValid() && o >= b.length() - 1 && b.previous().isValid()) {
+        // The end of the text reads the format of the separator before
+        // its line, which the line before keeps.
+        b = b.previous();
+        o = b.length() - 1;
+    }
+    if (b.userState() != kColoured)
+        return f;
+    for (const auto &r : b.layout()->formats()) {
+        if (o >= r.start && o < r.start + r.length) {
+            f.merge(r.format);
+            break;
+        }
+    }
+    return f;
+}
+
+bool SrcBox::colouredNear(int docFrom, int docTo) const
+{
+    if (!m_mayHaveLineColours)
+        return false;
+    QTextBlock blk = document()->findBlock(docFrom);
+    if (blk.previous().isValid())
+        blk = blk.previous();
+    QTextBlock last = document()->findBlock(docTo);
+    if (last.next().isValid())
+        last = last.next();
+    for (; blk.isValid(); blk = blk.next()) {
+        if (blk.userState() == kColoured)
+            return true;
+        if (blk == last)
+            break;
+    }
+    return false;
+}
+
+// The line colours of the lines an edit of [docFrom, docTo] may reach (one
+// line either side: a key may join lines) become character formats, as the
+// pass would have left them, in the current step of the history.
+void SrcBox::bakeLines(int docFrom, int docTo)
+{
+    if (!colouredNear(docFrom, docTo))
+        return;
+    QTextDocument *doc = document();
+    SrcBoxFormatGuard guard(m_formatDepth);
+    QTextBlock blk = doc->findBlock(docFrom);
+    if (blk.previous().isValid())
+        blk = blk.previous();
+    QTextBlock last = doc->findBlock(docTo);
+    if (last.next().isValid())
+        last = last.next();
+    const int docEnd = doc->characterCount() - 1;
+    auto *change = new SrcBoxLineColours(this);
+    QTextCursor c(doc);
+    for (; blk.isValid(); blk = blk.next()) {
+        if (blk.userState() == kColoured) {
+            const int bp = blk.position();
+            Ranges before = blk.layout()->formats();
+            for (const auto &r : before) {
+                const int a = std::min(bp + r.start, docEnd), b = std::min(bp + r.start + r.length, docEnd);
+                if (a >= b)
+                    continue;
+                c.setPosition(a);
+                c.setPosition(b, QTextCursor::KeepAnchor);
+                c.setCharFormat(r.format);
+            }
+            setLineColours(blk, {});
+            change->lines.push_back({blk.blockNumber(), std::move(before), {}});
+        }
+        if (blk == last)
+            break;
+    }
+    doc->appendUndoItem(change);
+}
+
+// An edit of [docFrom, docTo] with the line colours it reaches baked first,
+// the two as one undo step. When nothing was edited after all, the bake is
+// taken back, so that no step of the history changes nothing on screen.
+void SrcBox::editing(int docFrom, int docTo, const std::function<void()> &edit)
+{
+    if (m_bakeDepth > 0) {   // inside an edit that baked: join its step
+        bakeLines(docFrom, docTo);
+        edit();
+        return;
+    }
+    applyPendingNear(docFrom, docTo);
+    if (!colouredNear(docFrom, docTo)) {
+        edit();
+        return;
+    }
+    QTextDocument *doc = document();
+    const bool history = doc->isUndoRedoEnabled();
+    QTextCursor step(doc);
+    ++m_bakeDepth;
+    step.beginEditBlock();
+    bakeLines(docFrom, docTo);
+    const int baked = doc->availableUndoSteps();
+    edit();
+    const bool edited = !history || doc->availableUndoSteps() != baked;
+    if (edited) {
+        step.endEditBlock();
+        --m_bakeDepth;
+        return;
+    }
+    {
+        SrcBoxFormatGuard guard(m_formatDepth);
+        step.endEditBlock();
+        doc->undo();
+    }
+    --m_bakeDepth;
+}
+
+void SrcBox::editingSelection(const std::function<void()> &edit)
+{
+    const QTextCursor c = textCursor();
+    editing(c.selectionStart(), c.selectionEnd(), edit);
+}
+
+// A bake as a step of its own, for an edit that comes later (an input
+// method's composition is drawn into the line's layout, over its colours);
+// the edit that follows joins it.
+void SrcBox::bakeStep(int docFrom, int docTo)
+{
+    applyPendingNear(docFrom, docTo);
+    if (!colouredNear(docFrom, docTo))
+        return;
+    QTextCursor step(document());
+    ++m_bakeDepth;
+    step.beginEditBlock();
+    bakeLines(docFrom, docTo);
+    {
+        SrcBoxFormatGuard guard(m_formatDepth);
+        step.endEditBlock();
+    }
+    --m_bakeDepth;
+    m_loneBakeSteps = document()->availableUndoSteps();
+}
+
+// An edit that did not go through us (text dragged away from the control):
+// the colours of a line edited within itself move with its text; lines
+// joined or split lose theirs.
+void SrcBox::keepLineColours(int from, int removed, int added)
+{
+    QTextDocument *doc = document();
+    QTextBlock first = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(from + added);
+    if (first == last && doc->blockCount() == m_blockCount) {
+        if (first.userState() != kColoured)
+            return;
+        const int o = from - first.position();
+        const int delta = added - removed;
+        Ranges moved;
+        for (const auto &r : first.layout()->formats()) {
+            const int s = r.start, e = r.start + r.length;
+            if (s < o)
+                moved.append({s, std::min(e, o) - s, r.format});
+            if (e > o + removed) {
+                const int ms = std::max(s, o + removed) + delta;
+                moved.append({ms, e + delta - ms, r.format});
+            }
+        }
+        setLineColours(first, moved);
+        return;
+    }
+    for (; first.isValid(); first = first.next()) {
+        setLineColours(first, {});
+        if (first == last)
+            break;
+    }
+}
+
+void SrcBox::dropLineColours()
+{
+    if (!m_mayHaveLineColours)
+        return;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        setLineColours(b, {});
+    m_mayHaveLineColours = false;
+}
+
+void SrcBox::undo()
+{
+    // A bake left on its own by a composition that put nothing in goes
+    // with the step before it.
+    if (m_loneBakeSteps >= 0 && document()->availableUndoSteps() == m_loneBakeSteps) {
+        SrcBoxFormatGuard guard(m_formatDepth);
+        document()->undo();
+    }
+    m_loneBakeSteps = -1;
+    QPlainTextEdit::undo();
+}
+
+void SrcBox::redo()
+{
+    QPlainTextEdit::redo();
 }
 
 ColorNumber SrcBox::colorAt(int pos) const
 {
-    // A query sees the result of the whole pass.
-    const_cast<SrcBox *>(this)->flushPendingFormats();
-    const QTextCharFormat f = formatAt(document(), toDoc(pos));
+    const QTextCharFormat f = shownFormat(toDoc(pos));
     if (f.foreground().style() == Qt::NoBrush)
         return fromQColor(palette().color(QPalette::Text));
     return fromQColor(f.foreground().color());
@@ -457,8 +752,7 @@ ColorNumber SrcBox::colorAt(int pos) const
 
 QString SrcBox::fontNameAt(int pos) const
 {
-    const_cast<SrcBox *>(this)->flushPendingFormats();
-    const QTextCharFormat f = formatAt(document(), toDoc(pos));
+    const QTextCharFormat f = shownFormat(toDoc(pos));
     const QStringList fams = f.fontFamilies().toStringList();
     return fams.isEmpty() ? document()->defaultFont().family() : fams.first();
 }

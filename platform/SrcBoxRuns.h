@@ -1,25 +1,32 @@
 #pragma once
-// SrcBox, colour runs and their lazy application (internal to its source
-// files; SrcBoxRuns.cpp).
+// SrcBox, colour runs and the colours of a pass kept per line (internal to
+// its source files; SrcBoxRuns.cpp).
 //
 // Contract:
-// - formatRange and setSelColor / setSelFontName format at once; formatRuns
-//   outside a batch too.
+// - formatRange and setSelColor / setSelFontName with a selection set
+//   character formats at once; formatRuns outside a batch is a batch of its
+//   own.
 // - Inside beginFormatBatch / endFormatBatch, formatRuns only records its
 //   runs (document positions, ascending per call). endFormatBatch merges
-//   them into one ascending list of pending runs and applies those in view
-//   at once, still inside the batch's undo step; the rest go in from the
-//   event loop in slices of about 8 ms (256 runs at a time), whatever has
-//   come into view first, each slice joining the pass's undo step as long
-//   as nothing else has entered the history since.
-// - A run that already carries its colour and family is left untouched, so a
-//   pass over an already coloured page changes next to nothing.
-// - Whatever is pending is applied before any edit, undo, redo, format
-//   query (colorAt, fontNameAt), a mouse press, a drop or the context menu,
-//   so no one ever sees a half-coloured page except on screen. Scrolling and
-//   resizing apply what comes into view.
-// - An edit that did not go through SrcBox (the user's typing in the
-//   widget) moves the pending runs with the text; none reaches into the
-//   changed stretch. setText drops them.
-// - Applying runs is our own formatting: no changed(), no repaint of the
-//   text area for runs out of view.
+//   them and paints them over the colours each line's layout already
+//   carries (QTextLayout formats, as a syntax highlighter keeps them), so
+//   that the document's fragments are not split at every run, which is what
+//   made a pass over a large page slow: the lines in view at once, the
+//   others from the event loop in slices of about 8 ms, whatever has come
+//   into view first. The pass is one undo step: undoing it drops the runs
+//   still to come and puts back what each line showed.
+// - Runs still to come go in before any format query (colorAt, fontNameAt)
+//   and a new pass; an edit takes in those that reach its lines, and moves
+//   the others with the text.
+// - What a character shows (colorAt, fontNameAt) is its character format
+//   with its line's colour over it.
+// - Before any edit of ours or of the user (keys, input method, pastes,
+//   drops, drags, replaceSel, replaceAll, formatting a selection) the lines
+//   it may reach, one either side, are baked: their colours become character
+//   formats, as the pass would have left them, in the edit's own undo step.
+//   So the edit, its undo and the text typed next behave as over formatted
+//   text. A bake that no edit followed is taken back.
+// - An edit that did not go through us moves a line's colours with its text
+//   within that line; lines joined or split by it lose their colours.
+// - setText drops every line's colours.
+// - Formatting is our own: no changed().
