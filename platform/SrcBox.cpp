@@ -9,6 +9,7 @@
 #include <array>
 
 #include <QFile>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -48,8 +49,32 @@ private:
     std::array<int, 4> m_held{};
 };
 
+// The document's layout. An edit that bakes line colours runs inside a
+// step of ours, and the document tells its layout of changes only when the
+// step ends; the control's own key handling asks for the caret's line in
+// between (and would find a line that is gone). While such a step is open,
+// a line asked for is laid out anew from its current text.
+class SrcBoxLayout : public QPlainTextDocumentLayout
+{
+public:
+    SrcBoxLayout(QTextDocument *doc, const int &bakeDepth) : QPlainTextDocumentLayout(doc), m_bakeDepth(bakeDepth) {}
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        if (m_bakeDepth > 0 && block.isValid())
+            QTextBlock(block).clearLayout();
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
+private:
+    const int &m_bakeDepth;
+};
+
 SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
 {
+    auto *doc = new QTextDocument(this);
+    doc->setDocumentLayout(new SrcBoxLayout(doc, m_bakeDepth));
+    doc->setDefaultFont(font());
+    setDocument(doc);
     m_vbar = new SrcBoxScrollBar(Qt::Vertical, this);
     setVerticalScrollBar(m_vbar);
     // The control pages through its lines itself; the new bar keeps that.
