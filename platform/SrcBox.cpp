@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -460,9 +462,38 @@ void SrcBox::resizeEvent(QResizeEvent *e)
 
 void SrcBox::contextMenuEvent(QContextMenuEvent *e)
 {
-    // Its commands cut and delete the selection.
+    // The menu's edits go the way of the keys, so that the lines they join
+    // or split keep their colours and undo takes a bake with its edit.
     const QTextCursor c = textCursor();
     applyPendingNear(c.selectionStart(), c.selectionEnd());
-    QPlainTextEdit::contextMenuEvent(e);
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    if (!menu)
+        return;
+    for (QAction *a : menu->actions()) {
+        const QString name = a->objectName();
+        std::function<void()> edit;
+        if (name == QLatin1String("edit-cut"))
+            edit = [this] { cut(); };
+        else if (name == QLatin1String("edit-delete"))
+            edit = [this] { textCursor().removeSelectedText(); };
+        else if (name == QLatin1String("edit-paste"))
+            edit = [this] { paste(); };
+        else if (name == QLatin1String("edit-undo"))
+            edit = [this] { undo(); };
+        else if (name == QLatin1String("edit-redo"))
+            edit = [this] { redo(); };
+        else
+            continue;
+        disconnect(a, &QAction::triggered, nullptr, nullptr);
+        const bool edits = name != QLatin1String("edit-undo") && name != QLatin1String("edit-redo");
+        connect(a, &QAction::triggered, this, [this, edit, edits] {
+            SrcBoxEditGuard guard(this);
+            if (edits)
+                editingSelection(edit);
+            else
+                edit();
+        });
+    }
+    menu->exec(e->globalPos());
 }
 

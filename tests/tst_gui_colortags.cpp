@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -141,6 +142,36 @@ int firstDifference(const QList<CharFormat> &a, const QList<CharFormat> &b, int 
     return -1;
 }
 
+// Opens the control's context menu at the caret and picks the command with
+// the given object name; false when the menu or the command was not there.
+bool menuCommand(SrcBox &box, const QString &name)
+{
+    bool found = false, done = false;
+    QTimer::singleShot(0, &box, [&] {
+        done = true;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions()) {
+                if (a->objectName() == name && a->isEnabled()) {
+                    found = true;
+                    a->trigger();
+                    break;
+                }
+            }
+            menu->close();
+        }
+    });
+    // Whatever happens, the menu's loop ends.
+    QTimer::singleShot(5000, &box, [] {
+        if (QWidget *w = QApplication::activePopupWidget())
+            w->close();
+    });
+    const QPoint at = box.cursorRect().center();
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, at, box.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(box.viewport(), &e);
+    QTest::qWaitFor([&] { return done; }, 5000);
+    return found;
+}
+
 } // namespace
 
 class TestColorTags : public QObject
@@ -159,6 +190,8 @@ private slots:
     void largePageColoured();
     void largePageEditedRightAfterPass_data();
     void largePageEditedRightAfterPass();
+    void contextMenuEdits_data();
+    void contextMenuEdits();
     void closingSteps();
     void stateDuringPass();
     void focusStaysOffOtherControls();
@@ -413,6 +446,48 @@ void TestColorTags::largePageEditedRightAfterPass()
     }
     QCOMPARE(ours.text(), plain.text());
     QCOMPARE(firstDifference(formats(ours), formats(plain)), -1);
+}
+
+void TestColorTags::contextMenuEdits_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("delete across a line break") << "edit-delete";
+    QTest::newRow("cut across a line break") << "edit-cut";
+    QTest::newRow("two lines pasted over a selection") << "edit-paste";
+}
+
+// The context menu's edits right after a pass: lines they join or split show
+// the colours the pass gave them, and undo brings text and colours back.
+void TestColorTags::contextMenuEdits()
+{
+    QFETCH(QString, command);
+    const QString page = PageGen(5).page(20000);
+    SrcBox ours, plain;
+    for (SrcBox *box : {&ours, &plain}) {
+        box->resize(600, 400);
+        box->show();
+        fill(*box, page);
+    }
+    referencePass(dc(), plain);
+    ColorTags(*env->ctx, &ours);
+    const QList<CharFormat> before = formats(plain);
+    QCOMPARE(firstDifference(formats(ours), before), -1);
+
+    const int from = int(page.indexOf(QStringLiteral("\r\n"), page.size() / 2)) - 3;
+    QVERIFY(from > 0);
+    QApplication::clipboard()->setText(QStringLiteral("<p>one\r\ntwo</p>"));
+    for (SrcBox *box : {&ours, &plain}) {
+        box->setSelStart(from);
+        box->setSelLength(9);
+        QVERIFY(menuCommand(*box, command));
+    }
+    QVERIFY(ours.text() != page);
+    QCOMPARE(ours.text(), plain.text());
+    QCOMPARE(firstDifference(formats(ours), formats(plain)), -1);
+
+    ours.undo();
+    QCOMPARE(ours.text(), page);
+    QCOMPARE(firstDifference(formats(ours), before), -1);
 }
 
 void TestColorTags::closingSteps()
