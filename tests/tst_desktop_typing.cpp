@@ -123,10 +123,14 @@ protected:
                 misplaced << o->objectName() + QStringLiteral(" without the main window as its parent");
             // Under the caret line: the list's top left corner a line below
             // the caret, or above the line near the bottom of the screen.
+            // "A line" is the list font's size, which may be a few pixels
+            // less than the editor's line: the top may fall in the caret
+            // line's lower half.
             const QRect caret(m_app.box()->mapToGlobal(m_app.box()->caretRectPx().topLeft()),
                               m_app.box()->caretRectPx().size());
             const QPoint at = p->mapToGlobal(QPoint(0, 0));
-            const bool below = at.y() >= caret.bottom() - 4 && at.y() <= caret.bottom() + caret.height() + 12;
+            const bool below = at.y() >= caret.top() + caret.height() / 2
+                               && at.y() <= caret.bottom() + caret.height() + 12;
             const bool above = at.y() + p->height() <= caret.top() + 4;
             const bool left = qAbs(at.x() - caret.left()) <= 30;
             if (!(left && (below || above)))
