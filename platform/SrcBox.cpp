@@ -54,16 +54,23 @@ private:
 // The document's layout. An edit that bakes line colours runs inside a
 // step of ours, and the document tells its layout of changes only when the
 // step ends; the control's own key handling asks for the caret's line in
-// between (and would find a line that is gone). While such a step is open,
-// a line asked for is laid out anew from its current text.
+// between (and would find no line for a caret past the text laid out).
+// While such a step is open, a line whose text changed is laid out anew.
 class SrcBoxLayout : public QPlainTextDocumentLayout
 {
 public:
     SrcBoxLayout(QTextDocument *doc, const int &bakeDepth) : QPlainTextDocumentLayout(doc), m_bakeDepth(bakeDepth) {}
     QRectF blockBoundingRect(const QTextBlock &block) const override
     {
-        if (m_bakeDepth > 0 && block.isValid())
-            QTextBlock(block).clearLayout();
+        if (m_bakeDepth > 0 && block.isValid()) {
+            const QTextLayout *l = block.layout();
+            const int n = l->lineCount();
+            if (n > 0) {
+                const QTextLine last = l->lineAt(n - 1);
+                if (last.textStart() + last.textLength() != block.length() - 1)
+                    QTextBlock(block).clearLayout();
+            }
+        }
         return QPlainTextDocumentLayout::blockBoundingRect(block);
     }
 
