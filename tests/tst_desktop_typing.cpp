@@ -377,9 +377,12 @@ void TestDesktopTyping::newUserStartsTypingInTheEditor()
     const QString active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
     const QString mainGeom = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), mainId});
     const QString previewGeom = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), previewId});
+    const QString activeName = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), active});
+    const QString activeClass = run(QStringLiteral("xprop"), {QStringLiteral("-id"), active, QStringLiteral("WM_CLASS")});
     quillon.kill();
     quillon.waitForFinished();
-    QCOMPARE(active, mainId);
+    QVERIFY2(active == mainId, qPrintable(QStringLiteral("active: %1 \"%2\" %3; main window %4, preview %5")
+                                              .arg(active, activeName.trimmed(), activeClass.trimmed(), mainId, previewId)));
     // Beside: the preview's left edge right of the main window's left edge
     // plus its width (xdotool reports the client area).
     const auto number = [](const QString &text, const char *pattern) {
