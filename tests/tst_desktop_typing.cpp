@@ -362,9 +362,12 @@ void TestDesktopTyping::newUserStartsTypingInTheEditor()
     quillon.setProcessEnvironment(env);
     quillon.start(QStringLiteral(QUILLON_PROGRAM_DIR "/Quillon"), {page});
     QVERIFY(quillon.waitForStarted());
-    const auto windowId = [](const QString &name) {
+    // The new process's windows: this test's own, hidden, may still count
+    // as visible for a while with some window managers.
+    const QString pid = QString::number(quillon.processId());
+    const auto windowId = [&pid](const QString &name) {
         return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--name"), name})
+                                               QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), name})
             .section(QLatin1Char('\n'), 0, 0);
     };
     QString mainId, previewId;
