@@ -362,9 +362,12 @@ void TestDesktopTyping::newUserStartsTypingInTheEditor()
     quillon.setProcessEnvironment(env);
     quillon.start(QStringLiteral(QUILLON_PROGRAM_DIR "/Quillon"), {page});
     QVERIFY(quillon.waitForStarted());
-    const auto windowId = [](const QString &name) {
+    // The new process's windows: this test's own, hidden, may still count
+    // as visible for a while with some window managers.
+    const QString pid = QString::number(quillon.processId());
+    const auto windowId = [&pid](const QString &name) {
         return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--name"), name})
+                                               QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), name})
             .section(QLatin1Char('\n'), 0, 0);
     };
     QString mainId, previewId;
@@ -377,9 +380,12 @@ void TestDesktopTyping::newUserStartsTypingInTheEditor()
     const QString active = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
     const QString mainGeom = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), mainId});
     const QString previewGeom = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), previewId});
+    const QString activeName = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), active});
+    const QString activeClass = run(QStringLiteral("xprop"), {QStringLiteral("-id"), active, QStringLiteral("WM_CLASS")});
     quillon.kill();
     quillon.waitForFinished();
-    QCOMPARE(active, mainId);
+    QVERIFY2(active == mainId, qPrintable(QStringLiteral("active: %1 \"%2\" %3; main window %4, preview %5")
+                                              .arg(active, activeName.trimmed(), activeClass.trimmed(), mainId, previewId)));
     // Beside: the preview's left edge right of the main window's left edge
     // plus its width (xdotool reports the client area).
     const auto number = [](const QString &text, const char *pattern) {
