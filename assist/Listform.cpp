@@ -8,7 +8,6 @@
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 
 Listform::Listform(Context &ctx)
     : AssistPopup(ctx, ctx.mainWidget(), QStringLiteral("Listform"))
@@ -39,8 +38,9 @@ bool Listform::activated()
     if (SrcBox *ed = editor())
         ss = ed->selStart();
     List1->raise();
-    // Keys wait: they belong after the activation, in the order typed.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // No events run here: keys that an input method hands over come as
+    // events of its own, which no flag holds back, and they would be
+    // handled before the list is ready, ahead of keys typed before them.
     finishActivation();
     return true;
 }

@@ -62,8 +62,9 @@ bool PropListBase::activated()
     if (count <= 0)
         return false;
     fillList(count);
-    // Keys wait: they belong after the activation, in the order typed.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // No events run here: keys that an input method hands over come as
+    // events of its own, which no flag holds back, and they would be
+    // handled before the list is ready, ahead of keys typed before them.
     finishActivation();
     return true;
 }
