@@ -55,11 +55,14 @@ QString standInFamily(const QString &windowsName)
 
 void substituteWindowsFonts()
 {
+    // Substitutes are tried after the family asked for, in order, and only
+    // those installed: a real font of that name is used as it is. Asking the
+    // font database here would make it read every installed font before the
+    // first window shows.
     for (const StandIn &s : kStandIns) {
-        const QString name = QString::fromUtf16(s.windowsName);
-        const QString family = standInFamily(name);
-        // A real font of that name, where installed, is used as it is.
-        if (!family.isEmpty() && !QFontDatabase::hasFamily(name))
-            QFont::insertSubstitution(name, family);
+        QStringList families;
+        for (const char *family : s.families)
+            families << QString::fromUtf8(family);
+        QFont::insertSubstitutions(QString::fromUtf16(s.windowsName), families);
     }
 }
