@@ -413,7 +413,14 @@ void TestColorTags::largePageEditedRightAfterPass()
             QTest::keyClick(box, Qt::Key_Backspace);
         }
         QCOMPARE(ours.text(), plain.text());
-        QCOMPARE(firstDifference(formats(ours), formats(plain)), -1);
+        const int d = firstDifference(formats(ours), formats(plain));
+        QVERIFY2(d < 0, qPrintable(QStringLiteral("at %1 of \"%2\": ours %3 %4, plain %5 %6")
+                                       .arg(d)
+                                       .arg(ours.text().mid(std::max(0, d - 8), 16))
+                                       .arg(ours.colorAt(d), 6, 16, QLatin1Char('0'))
+                                       .arg(ours.fontNameAt(d))
+                                       .arg(plain.colorAt(d), 6, 16, QLatin1Char('0'))
+                                       .arg(plain.fontNameAt(d))));
         for (SrcBox *box : {&ours, &plain}) {
             for (int i = 0; i < 10 && box->text() != page; ++i)
                 box->undo();
