@@ -414,7 +414,8 @@ void TestColorTags::largePageEditedRightAfterPass()
         }
         QCOMPARE(ours.text(), plain.text());
         const int d = firstDifference(formats(ours), formats(plain));
-        QVERIFY2(d < 0, qPrintable(QStringLiteral("at %1 of \"%2\": ours %3 %4, plain %5 %6")
+        if (d >= 0)
+            QFAIL(qPrintable(QStringLiteral("formats differ at %1 of \"%2\": ours %3 %4, plain %5 %6")
                                        .arg(d)
                                        .arg(ours.text().mid(std::max(0, d - 8), 16))
                                        .arg(ours.colorAt(d), 6, 16, QLatin1Char('0'))
