@@ -168,7 +168,8 @@ bool menuCommand(SrcBox &box, const QString &name)
     const QPoint at = box.cursorRect().center();
     QContextMenuEvent e(QContextMenuEvent::Keyboard, at, box.viewport()->mapToGlobal(at));
     QApplication::sendEvent(box.viewport(), &e);
-    QTest::qWaitFor([&] { return done; }, 5000);
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        return false;
     return found;
 }
 
