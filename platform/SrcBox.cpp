@@ -478,27 +478,21 @@ void SrcBox::contextMenuEvent(QContextMenuEvent *e)
         return;
     for (QAction *a : menu->actions()) {
         const QString name = a->objectName();
-        std::function<void()> edit;
-        if (name == QLatin1String("edit-cut"))
-            edit = [this] { cut(); };
+        std::function<void()> run;
+        if (name == QLatin1String("edit-undo"))
+            run = [this] { undo(); };   // ours: a bake of its own goes with the step before it
+        else if (name == QLatin1String("edit-cut"))
+            run = [this] { editingSelection([this] { cut(); }); };
         else if (name == QLatin1String("edit-delete"))
-            edit = [this] { textCursor().removeSelectedText(); };
+            run = [this] { editingSelection([this] { textCursor().removeSelectedText(); }); };
         else if (name == QLatin1String("edit-paste"))
-            edit = [this] { paste(); };
-        else if (name == QLatin1String("edit-undo"))
-            edit = [this] { undo(); };
-        else if (name == QLatin1String("edit-redo"))
-            edit = [this] { redo(); };
+            run = [this] { editingSelection([this] { paste(); }); };
         else
             continue;
         disconnect(a, &QAction::triggered, nullptr, nullptr);
-        const bool edits = name != QLatin1String("edit-undo") && name != QLatin1String("edit-redo");
-        connect(a, &QAction::triggered, this, [this, edit, edits] {
+        connect(a, &QAction::triggered, this, [this, run] {
             SrcBoxEditGuard guard(this);
-            if (edits)
-                editingSelection(edit);
-            else
-                edit();
+            run();
         });
     }
     menu->exec(e->globalPos());

@@ -6,6 +6,7 @@
 #include "platform/SrcBoxGuards.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -88,6 +89,19 @@ void setLineColours(QTextBlock blk, const Ranges &r)
 Ranges lineColours(const QTextBlock &blk)
 {
     return blk.userState() == kColoured ? blk.layout()->formats() : Ranges();
+}
+
+// The lines of [docFrom, docTo] and one either side: what an edit there may
+// reach (a key may join lines).
+std::pair<QTextBlock, QTextBlock> linesReached(const QTextDocument *doc, int docFrom, int docTo)
+{
+    QTextBlock first = doc->findBlock(docFrom);
+    if (first.previous().isValid())
+        first = first.previous();
+    QTextBlock last = doc->findBlock(docTo);
+    if (last.next().isValid())
+        last = last.next();
+    return {first, last};
 }
 
 } // namespace
@@ -470,12 +484,7 @@ void SrcBox::applyPendingNear(int docFrom, int docTo)
 {
     if (m_pendingLeft <= 0)
         return;
-    QTextBlock first = document()->findBlock(docFrom);
-    if (first.previous().isValid())
-        first = first.previous();
-    QTextBlock last = document()->findBlock(docTo);
-    if (last.next().isValid())
-        last = last.next();
+    const auto [first, last] = linesReached(document(), docFrom, docTo);
     const int va = first.position(), vb = last.position() + last.length();
     const auto lo = std::partition_point(m_pending.begin(), m_pending.end(),
                                          [va](const Run &r) { return r.b <= va && r.a < va; });
@@ -566,12 +575,7 @@ bool SrcBox::colouredNear(int docFrom, int docTo) const
 {
     if (!m_mayHaveLineColours)
         return false;
-    QTextBlock blk = document()->findBlock(docFrom);
-    if (blk.previous().isValid())
-        blk = blk.previous();
-    QTextBlock last = document()->findBlock(docTo);
-    if (last.next().isValid())
-        last = last.next();
+    auto [blk, last] = linesReached(document(), docFrom, docTo);
     for (; blk.isValid(); blk = blk.next()) {
         if (blk.userState() == kColoured)
             return true;
@@ -590,12 +594,7 @@ void SrcBox::bakeLines(int docFrom, int docTo)
         return;
     QTextDocument *doc = document();
     SrcBoxFormatGuard guard(m_formatDepth);
-    QTextBlock blk = doc->findBlock(docFrom);
-    if (blk.previous().isValid())
-        blk = blk.previous();
-    QTextBlock last = doc->findBlock(docTo);
-    if (last.next().isValid())
-        last = last.next();
+    auto [blk, last] = linesReached(doc, docFrom, docTo);
     const int docEnd = doc->characterCount() - 1;
     auto *change = new SrcBoxLineColours(this);
     QTextCursor c(doc);
