@@ -259,6 +259,7 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
         inputMethod(e);
         --m_bakeDepth;
         step.endEditBlock();
+        applyPendingInView();
         return;
     }
     m_loneBakeSteps = -1;

@@ -494,7 +494,10 @@ void SrcBox::applyPendingNear(int docFrom, int docTo)
 
 void SrcBox::applyPendingInView()
 {
-    if (m_pendingLeft <= 0)
+    // Inside an edit step of ours the text has changed, but the runs move
+    // only when the step reports its change as it closes; the step paints
+    // the view then.
+    if (m_pendingLeft <= 0 || m_bakeDepth > 0)
         return;
     QTextBlock blk = firstVisibleBlock();
     if (!blk.isValid())
@@ -646,6 +649,7 @@ void SrcBox::editing(int docFrom, int docTo, const std::function<void()> &edit)
     if (edited) {
         step.endEditBlock();
         --m_bakeDepth;
+        applyPendingInView();   // lines the edit scrolled into view
         return;
     }
     {

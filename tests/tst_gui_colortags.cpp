@@ -385,6 +385,7 @@ void TestColorTags::largePageEditedRightAfterPass_data()
     QTest::newRow("text pasted") << "insert";
     QTest::newRow("lines cut out, then undone") << "remove";
     QTest::newRow("scrolled to the end") << "scroll";
+    QTest::newRow("keys with the caret out of view") << "away";
 }
 
 // Whatever comes right after the pass sees or keeps the pass's result, and
@@ -399,6 +400,8 @@ void TestColorTags::largePageEditedRightAfterPass()
         box->show();
         fill(*box, page);
         box->setSelStart(box->length() / 3);
+        if (edit == QLatin1String("away"))
+            box->verticalScrollBar()->setValue(0);
     }
     referencePass(dc(), plain);
     plain.setSelStart(plain.length() / 3);
@@ -449,6 +452,12 @@ void TestColorTags::largePageEditedRightAfterPass()
         ours.undo();
         plain.undo();
         QCOMPARE(ours.text(), page);
+    } else if (edit == QLatin1String("away")) {
+        // The key brings the caret's lines into view while its edit is
+        // still open.
+        for (SrcBox *box : {&ours, &plain})
+            QTest::keyClicks(box, QStringLiteral("<i>"));
+        QVERIFY(ours.text() != page);
     } else {
         ours.verticalScrollBar()->setValue(ours.verticalScrollBar()->maximum());
         QApplication::processEvents();
