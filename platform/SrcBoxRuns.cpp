@@ -658,6 +658,7 @@ void SrcBox::editing(int docFrom, int docTo, const std::function<void()> &edit)
         doc->undo();
     }
     --m_bakeDepth;
+    applyPendingInView();
 }
 
 void SrcBox::editingSelection(const std::function<void()> &edit)
