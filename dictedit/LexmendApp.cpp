@@ -16,6 +16,7 @@ int runLexmend(int argc, char **argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.quillon.Lexmend")));
     loadQtJapanese();
     substituteWindowsFonts();
+    useJapaneseUiFont();
     const ProgramFolders folders = locateProgramFolders(QCoreApplication::applicationDirPath(), DictFiles::allFileNames());
     Form1 form(folders.program);
     form.show();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -65,4 +66,22 @@ void substituteWindowsFonts()
             families << QString::fromUtf8(family);
         QFont::insertSubstitutions(QString::fromUtf16(s.windowsName), families);
     }
+}
+
+// Menus, messages and Qt's own dialogs are Japanese with ASCII in between
+// ("見る(F5)"): one Japanese font draws them whole, as on a Japanese desktop,
+// instead of a Latin font with every kana and kanji taken from whichever
+// fallback font the system lists first. Asking each fallback font for the
+// missing glyphs also cost the first show of the main window about a fifth
+// of its time.
+void useJapaneseUiFont()
+{
+    QFont f = QGuiApplication::font();
+    if (QFontDatabase::writingSystems(f.family()).contains(QFontDatabase::Japanese))
+        return;
+    const QString family = standInFamily(QStringLiteral("MS UI Gothic"));
+    if (family.isEmpty())
+        return;
+    f.setFamilies(QStringList{family});
+    QGuiApplication::setFont(f);
 }

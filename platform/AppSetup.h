@@ -16,3 +16,7 @@ QString standInFamily(const QString &windowsName);
 // Makes each Windows font name that the programs and their stored settings
 // use draw in its stand-in. The stored names stay as they are.
 void substituteWindowsFonts();
+
+// The application's font becomes the stand-in for "MS UI Gothic" at the
+// desktop's size, unless the desktop's font draws Japanese itself.
+void useJapaneseUiFont();

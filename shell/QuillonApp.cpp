@@ -42,6 +42,7 @@ int runQuillon(int argc, char **argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.quillon.Quillon")));
     loadQtJapanese();
     substituteWindowsFonts();
+    useJapaneseUiFont();
     // The main window's closing step ends the program; closing any other
     // window never does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -106,6 +106,49 @@ private slots:
             families.insert(run.rawFont().familyName().toLower());
         QCOMPARE(families, QSet<QString>{standInFamily(QStringLiteral("Courier New")).toLower()});
     }
+
+    // Japanese captions with ASCII in between draw in one Japanese font at
+    // the desktop's size; a desktop font that draws Japanese stays.
+    void uiFont_data()
+    {
+        QTest::addColumn<QString>("desktopFamily");
+        QTest::addColumn<QString>("expected");
+        QString latin;
+        for (const QString &family : QFontDatabase::families()) {
+            const auto systems = QFontDatabase::writingSystems(family);
+            if (systems.contains(QFontDatabase::Latin) && !systems.contains(QFontDatabase::Japanese)
+                && !QFontDatabase::isPrivateFamily(family)) {
+                latin = family;
+                break;
+            }
+        }
+        const QString ui = standInFamily(QStringLiteral("MS UI Gothic"));
+        const QString mincho = standInFamily(QStringLiteral("ＭＳ 明朝"));
+        QTest::newRow("Latin desktop font") << latin << ui;
+        QTest::newRow("Japanese desktop font") << mincho << mincho;
+    }
+    void uiFont()
+    {
+        QFETCH(QString, desktopFamily);
+        QFETCH(QString, expected);
+        QVERIFY2(!desktopFamily.isEmpty() && !expected.isEmpty(), "scripts/deps.sh installs fonts-noto-cjk");
+        const QFont before = QGuiApplication::font();
+        QFont desktop(desktopFamily);
+        desktop.setPointSizeF(11.5);
+        QGuiApplication::setFont(desktop);
+        useJapaneseUiFont();
+        const QFont ui = QGuiApplication::font();
+        QGuiApplication::setFont(before);
+        QCOMPARE(ui.pointSizeF(), 11.5);
+        QTextLayout layout(QStringLiteral("見る(F5) ファイル(F) <A>"), ui);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QSet<QString> families;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            families.insert(run.rawFont().familyName().toLower());
+        QCOMPARE(families, QSet<QString>{expected.toLower()});
+    }
 };
 
 QTEST_MAIN(TestFonts)
