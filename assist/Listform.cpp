@@ -4,6 +4,7 @@
 #include "core/Context.h"
 #include "core/FormPlacement.h"
 #include "core/MainHost.h"
+#include "platform/AppSetup.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 
@@ -18,7 +19,7 @@ Listform::Listform(Context &ctx)
     List1->setObjectName(QStringLiteral("List1(0)"));
     List1->setGeometry(0, 0, Twips::toPxX(2655), m_designListHeightPx);
     List1->setAccessibleName(QStringLiteral("タグの候補"));
-    QFont font(QStringLiteral("MS UI Gothic"));
+    QFont font(drawnFamily(QStringLiteral("MS UI Gothic")));
     font.setPointSizeF(9.75);   // QFont's constructor takes whole points
     List1->setFont(font);
     if (List1->count() == 0)

@@ -1,6 +1,7 @@
 #include "dictedit/Form1.h"
 
 #include "assist/DictFiles.h"
+#include "platform/AppSetup.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 
@@ -110,7 +111,7 @@ Form1::~Form1() = default;
 void Form1::buildControls()
 {
     setWindowTitle(QStringLiteral("TAG支援データ修正"));
-    setFont(QFont(QStringLiteral("MS UI Gothic"), 9));
+    setFont(QFont(drawnFamily(QStringLiteral("MS UI Gothic")), 9));
     // The twips size is the client area, so that the bottom row of buttons
     // (top 4440) is never cut by the frame of the window.
     setFixedSize(Twips::toPxX(7680), Twips::toPxY(4905));

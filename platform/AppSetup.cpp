@@ -54,6 +54,16 @@ QString standInFamily(const QString &windowsName)
     return QString();
 }
 
+// Naming the drawn family spares Qt a search through every installed font
+// for each script of the text, which it makes for a family that is missing.
+QString drawnFamily(const QString &windowsName)
+{
+    if (QFontDatabase::hasFamily(windowsName))
+        return windowsName;
+    const QString standIn = standInFamily(windowsName);
+    return standIn.isEmpty() ? windowsName : standIn;
+}
+
 void substituteWindowsFonts()
 {
     // Substitutes are tried after the family asked for, in order, and only

@@ -13,6 +13,10 @@ bool loadQtJapanese();
 // name without stand-ins or when none of them is installed.
 QString standInFamily(const QString &windowsName);
 
+// The family that draws a Windows font name: the name itself when a font of
+// that name is installed, else its stand-in, else the name.
+QString drawnFamily(const QString &windowsName);
+
 // Makes each Windows font name that the programs and their stored settings
 // use draw in its stand-in. The stored names stay as they are.
 void substituteWindowsFonts();

@@ -4,6 +4,7 @@
 #include "core/FormPlacement.h"
 #include "core/PathText.h"
 #include "generators/Palette.h"
+#include "platform/AppSetup.h"
 #include "platform/Codec.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -82,7 +83,8 @@ void K7Qmain::createControls()
     setCentralWidget(central);
     central->installEventFilter(this);
 
-    const QFont uiFont(QStringLiteral("MS UI Gothic"), 9);
+    const QString uiFamily = drawnFamily(QStringLiteral("MS UI Gothic"));
+    const QFont uiFont(uiFamily, 9);
 
     srcBox = new SrcBox(central);
     srcBox->setObjectName(QStringLiteral("SrcBox"));
@@ -119,7 +121,7 @@ void K7Qmain::createControls()
     RTFlabel->setObjectName(QStringLiteral("RTFlabel"));
     RTFlabel->setFrameShape(QFrame::Box);
     RTFlabel->setAlignment(Qt::AlignCenter);
-    QFont labelFont(QStringLiteral("MS UI Gothic"));
+    QFont labelFont(uiFamily);
     labelFont.setPointSizeF(9.75);
     RTFlabel->setFont(labelFont);
     RTFlabel->setGeometry(twipsRect(room + 1680, 0, 1935, 255));
@@ -152,7 +154,7 @@ void K7Qmain::createControls()
                      QStringLiteral("     F4          F5         F3         Ctl+C    "),
                      QStringLiteral("   Return      Cut        Select       Pest"),
                      QStringLiteral("   Ctl+Z      Ctl+X    Shft+Curs   Ctl+V")});
-    List1->setFont(QFont(QStringLiteral("MS UI Gothic"), 9));
+    List1->setFont(uiFont);
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

@@ -107,6 +107,25 @@ private slots:
         QCOMPARE(families, QSet<QString>{standInFamily(QStringLiteral("Courier New")).toLower()});
     }
 
+    void drawnFamily_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Windows name") << "MS UI Gothic" << standInFamily(QStringLiteral("MS UI Gothic"));
+        QTest::newRow("installed family") << "Noto Serif CJK JP" << "Noto Serif CJK JP";
+        QTest::newRow("neither") << "No Such Font 7" << "No Such Font 7";
+    }
+    void drawnFamily()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        if (QFontDatabase::hasFamily(QStringLiteral("MS UI Gothic")))
+            QSKIP("a font of that very name is installed and used as it is");
+        QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("Noto Serif CJK JP")), "scripts/deps.sh installs fonts-noto-cjk");
+        QCOMPARE(::drawnFamily(name), expected);
+        QCOMPARE(QFontInfo(QFont(::drawnFamily(name))).family(), QFontInfo(QFont(name)).family());
+    }
+
     // Japanese captions with ASCII in between draw in one Japanese font at
     // the desktop's size; a desktop font that draws Japanese stays.
     void uiFont_data()
