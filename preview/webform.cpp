@@ -274,8 +274,10 @@ void webform::startAfterFirstPaint(QWidget *window)
     m_waiting = true;
     m_waitFor = window;
     // A window that is never painted (never shown, or gone) holds the
-    // preview up no longer than this.
-    QTimer::singleShot(1000, this, &webform::startEngine);
+    // preview up no longer than this. A first paint can take a second on a
+    // slow or busy machine (every installed font is read first), and the
+    // engine started before it would hold the paint up longer still.
+    QTimer::singleShot(3000, this, &webform::startEngine);
 }
 
 void webform::startEngine()
