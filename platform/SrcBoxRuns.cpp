@@ -648,17 +648,13 @@ void SrcBox::editing(int docFrom, int docTo, const std::function<void()> &edit)
     const bool edited = !history || doc->availableUndoSteps() != baked;
     if (edited) {
         step.endEditBlock();
-        --m_bakeDepth;
-        applyPendingInView();   // lines the edit scrolled into view
-        return;
-    }
-    {
+    } else {
         SrcBoxFormatGuard guard(m_formatDepth);
         step.endEditBlock();
         doc->undo();
     }
     --m_bakeDepth;
-    applyPendingInView();
+    applyPendingInView();   // lines the edit scrolled into view
 }
 
 void SrcBox::editingSelection(const std::function<void()> &edit)

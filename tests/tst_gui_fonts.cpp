@@ -46,6 +46,19 @@ double mirrorDifference(const QRawFont &font, QChar c)
     return area(outline.subtracted(mirror).united(mirror.subtracted(outline))) / (2 * own);
 }
 
+// The families that draw text in font, lower case.
+QSet<QString> familiesDrawing(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QSet<QString> families;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        families.insert(run.rawFont().familyName().toLower());
+    return families;
+}
+
 } // namespace
 
 class TestFonts : public QObject
@@ -97,14 +110,8 @@ private slots:
         QFETCH(QString, text);
         if (QFontDatabase::hasFamily(QStringLiteral("Courier New")))
             QSKIP("Courier New itself is installed and used as it is");
-        QTextLayout layout(text, QFont(QStringLiteral("Courier New")));
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        QSet<QString> families;
-        for (const QGlyphRun &run : layout.glyphRuns())
-            families.insert(run.rawFont().familyName().toLower());
-        QCOMPARE(families, QSet<QString>{standInFamily(QStringLiteral("Courier New")).toLower()});
+        QCOMPARE(familiesDrawing(text, QFont(QStringLiteral("Courier New"))),
+                 QSet<QString>{standInFamily(QStringLiteral("Courier New")).toLower()});
     }
 
     void drawnFamily_data()
@@ -159,14 +166,7 @@ private slots:
         const QFont ui = QGuiApplication::font();
         QGuiApplication::setFont(before);
         QCOMPARE(ui.pointSizeF(), 11.5);
-        QTextLayout layout(QStringLiteral("見る(F5) ファイル(F) <A>"), ui);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        QSet<QString> families;
-        for (const QGlyphRun &run : layout.glyphRuns())
-            families.insert(run.rawFont().familyName().toLower());
-        QCOMPARE(families, QSet<QString>{expected.toLower()});
+        QCOMPARE(familiesDrawing(QStringLiteral("見る(F5) ファイル(F) <A>"), ui), QSet<QString>{expected.toLower()});
     }
 };
 
