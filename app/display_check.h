@@ -36,3 +36,13 @@ inline const char *quillonPreferX11()
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     return "xcb";
 }
+
+// fcitx5's Qt module hands a key back late when the input method answered it
+// before the module began to wait for the answer: under load a fast typist's
+// keys then reach the editor out of order ("<pkmnolp" for "<pklmnop"). In its
+// synchronous mode each key is answered before the next is read. A choice
+// the user made in the environment stays.
+inline void quillonInputMethodKeysInOrder()
+{
+    setenv("FCITX_QT_USE_SYNC", "1", 0);
+}

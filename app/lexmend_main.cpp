@@ -17,5 +17,6 @@ int main(int argc, char **argv)
         return 0;
     if (!quillonHaveDisplay("Lexmend"))
         return 1;
+    quillonInputMethodKeysInOrder();
     return runLexmend(argc, argv);
 }

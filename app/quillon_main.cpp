@@ -21,5 +21,6 @@ int main(int argc, char **argv)
     if (!quillonHaveDisplay("Quillon"))
         return 1;
     quillonPreferX11();
+    quillonInputMethodKeysInOrder();
     return runQuillon(argc, argv);
 }

@@ -8,6 +8,7 @@
 // Skips where no key sender can reach the program (no X server, xdotool
 // missing) and says so.
 #include "assisttest.h"
+#include "app/display_check.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -169,6 +170,11 @@ QString run(const QString &program, const QStringList &args)
 class TestDesktopTyping : public QObject
 {
     Q_OBJECT
+public:
+    // As the programs start: the input method's mode is chosen before the
+    // application object loads its module.
+    static void initMain() { quillonInputMethodKeysInOrder(); }
+
 private slots:
     void initTestCase();
     void road_data();

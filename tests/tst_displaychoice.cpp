@@ -9,6 +9,8 @@ class TestDisplayChoice : public QObject
 private slots:
     void preferX11_data();
     void preferX11();
+    void inputMethodKeysInOrder_data();
+    void inputMethodKeysInOrder();
 };
 
 void TestDisplayChoice::preferX11_data()
@@ -49,6 +51,26 @@ void TestDisplayChoice::preferX11()
     set("XDG_SESSION_TYPE", session);
     quillonPreferX11();
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), result);
+}
+
+void TestDisplayChoice::inputMethodKeysInOrder_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("unset: synchronous") << QByteArray() << QByteArray("1");
+    QTest::newRow("the user's choice stays") << QByteArray("0") << QByteArray("0");
+}
+
+void TestDisplayChoice::inputMethodKeysInOrder()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    if (before.isEmpty())
+        qunsetenv("FCITX_QT_USE_SYNC");
+    else
+        qputenv("FCITX_QT_USE_SYNC", before);
+    quillonInputMethodKeysInOrder();
+    QCOMPARE(qgetenv("FCITX_QT_USE_SYNC"), after);
 }
 
 QTEST_GUILESS_MAIN(TestDisplayChoice)
