@@ -2,6 +2,12 @@
 # Runs the tests labelled desktop (keys typed from outside the program) on the
 # desktops people use, each on its own X server (Xvfb), one after another:
 #   mutter   GNOME's window manager, X11 (mutter --x11)
+#   mutter-wayland
+#            mutter as a Wayland compositor, nested in the X server's
+#            window as weston is; Quillon runs as a native Wayland client
+#   mutter-xwayland
+#            the same, Quillon on X11 through mutter's Xwayland, as it runs
+#            on GNOME's Wayland desktop
 #   weston   a Wayland compositor (its X11 back end inside Xvfb, so that
 #            xdotool's keys reach its seat); Quillon runs as a native
 #            Wayland client there
@@ -49,6 +55,36 @@ if [ "${1:-}" = "--inside" ]; then
       XDG_CONFIG_HOME=$fcitx_config fcitx5 -d --replace >>"$log" 2>&1
       wait_for fcitx5 30 fcitx5-remote || { cat "$log"; exit 1; }
       export QT_IM_MODULE=fcitx ;;
+    mutter-wayland)
+      runtime=$(mktemp -d)
+      chmod 700 "$runtime"
+      export XDG_RUNTIME_DIR=$runtime
+      socket=quillon-test-$$
+      MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1000 LIBGL_ALWAYS_SOFTWARE=1 mutter --wayland --nested --no-x11 --wayland-display="$socket" >"$log" 2>&1 &
+      pids+=($!)
+      wait_for mutter 30 test -S "$runtime/$socket" || { cat "$log"; exit 1; }
+      # The X server's keys go where the pointer is: into mutter's window.
+      xdotool mousemove 400 300
+      export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland ;;
+    mutter-xwayland)
+      # As on GNOME's Wayland desktop, where Quillon chooses X11: an X11
+      # client of mutter's Xwayland, the keys still typed into mutter's
+      # window on the outer X server.
+      runtime=$(mktemp -d)
+      chmod 700 "$runtime"
+      export XDG_RUNTIME_DIR=$runtime
+      socket=quillon-test-$$
+      MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1000 LIBGL_ALWAYS_SOFTWARE=1 mutter --wayland --nested --wayland-display="$socket" -- \
+        sh -c 'echo "$DISPLAY $XAUTHORITY" >"$0"; while kill -0 "$PPID" 2>/dev/null; do sleep 1; done' "$runtime/display" \
+        >"$log" 2>&1 &
+      pids+=($!)
+      wait_for mutter 30 test -s "$runtime/display" || { cat "$log"; exit 1; }
+      xdotool mousemove 400 300
+      read -r xwayland xauthority <"$runtime/display"
+      # One authority file for both X servers.
+      [ -z "$xauthority" ] || xauth -f "$XAUTHORITY" merge "$xauthority"
+      export QUILLON_TEST_KEYS_DISPLAY=$DISPLAY DISPLAY=$xwayland WAYLAND_DISPLAY=$socket \
+        XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=xcb ;;
     xfwm4)
       xfwm4 --replace --compositor=off >"$log" 2>&1 &
       pids+=($!)
@@ -87,7 +123,7 @@ build=${1:-build}
 shift || true
 envs=("$@")
 if [ ${#envs[@]} -eq 0 ]; then
-  envs=(mutter weston)
+  envs=(mutter mutter-wayland mutter-xwayland weston)
   command -v fcitx5 >/dev/null && [ -d /usr/share/fcitx5/inputmethod ] && ls /usr/share/fcitx5/inputmethod/anthy.conf >/dev/null 2>&1 && envs+=(fcitx5)
   command -v kwin_x11 >/dev/null && envs+=(kwin)
   command -v xfwm4 >/dev/null && envs+=(xfwm4)

@@ -221,6 +221,14 @@ void TestDesktopTyping::cleanupTestCase()
 bool TestDesktopTyping::send(const QList<Step> &road, int delayMs)
 {
     QProcess xdotool;
+    // Under a nested compositor the keys go to its window on the outer X
+    // server, whatever display the program itself uses.
+    const QString keysDisplay = qEnvironmentVariable("QUILLON_TEST_KEYS_DISPLAY");
+    if (!keysDisplay.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), keysDisplay);
+        xdotool.setProcessEnvironment(env);
+    }
     xdotool.start(QStringLiteral("xdotool"), xdotoolArgs(road, delayMs));
     if (!xdotool.waitForStarted(10000))
         return false;
