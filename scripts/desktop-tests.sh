@@ -123,7 +123,8 @@ build=${1:-build}
 shift || true
 envs=("$@")
 if [ ${#envs[@]} -eq 0 ]; then
-  envs=(mutter mutter-wayland mutter-xwayland weston)
+  envs=(mutter mutter-wayland weston)
+  command -v Xwayland >/dev/null && envs+=(mutter-xwayland)
   command -v fcitx5 >/dev/null && [ -d /usr/share/fcitx5/inputmethod ] && ls /usr/share/fcitx5/inputmethod/anthy.conf >/dev/null 2>&1 && envs+=(fcitx5)
   command -v kwin_x11 >/dev/null && envs+=(kwin)
   command -v xfwm4 >/dev/null && envs+=(xfwm4)
