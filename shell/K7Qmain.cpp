@@ -430,6 +430,9 @@ bool K7Qmain::event(QEvent *e)
     if (e->type() == QEvent::Paint && !m_paintedOnce) {
         m_paintedOnce = true;
         startupMark("main window painted");
+        // After the preview's engine, which starts on the same paint.
+        if (m_fontFormDue)
+            QTimer::singleShot(0, this, &K7Qmain::makeFontForm);
     }
     switch (e->type()) {
     case QEvent::WindowActivate:

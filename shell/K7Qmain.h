@@ -224,7 +224,9 @@ private:
     bool m_checkingDisk = false;
     bool m_closeConfirmed = false;
     bool m_shownOnce = false;        // the first show places the preview first on Wayland
-    bool m_paintedOnce = false;      // for the start-up trace
+    bool m_paintedOnce = false;
+    bool m_fontFormDue = false;      // made once the main window is painted
+    void makeFontForm();
 
     Context &m_ctx;
     bool m_unloaded = false;

@@ -30,6 +30,9 @@
 #include <QFocusEvent>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
+
+#include <utility>
 
 void K7Qmain::wireSubsystems()
 {
@@ -245,8 +248,6 @@ void K7Qmain::Timer1Tick()
 
 void K7Qmain::startupAfterShow()
 {
-    // Creating the font decoration window here keeps it loaded, hidden, for
-    // the whole run.
     // A new user's preview goes beside the main window when it first shows;
     // once a placement is stored, that one.
     webform *preview = PreviewWindow(m_ctx);
@@ -256,6 +257,21 @@ void K7Qmain::startupAfterShow()
     } else {
         RestoreFormSize(m_ctx, preview, QStringLiteral("webform"));
     }
+    // The font window, kept loaded and hidden for the whole run, is made
+    // once the main window is on screen: its font
+    // list, its pictures and its own round of events would hold up the
+    // first paint and the preview's engine, and nobody can open it sooner.
+    m_fontFormDue = true;
+    if (m_paintedOnce)
+        QTimer::singleShot(0, this, &K7Qmain::makeFontForm);
+    else   // a main window that is never painted
+        QTimer::singleShot(3000, this, &K7Qmain::makeFontForm);
+}
+
+void K7Qmain::makeFontForm()
+{
+    if (!std::exchange(m_fontFormDue, false))
+        return;
     RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), QStringLiteral("FontForm"));
 }
 

@@ -1,6 +1,7 @@
 // The preview routines and the preview window with the real main window:
 // its controls feed the routines, its editor takes the focus back, and its
 // size rules meet the tiling.
+#include "generators/FontForm.h"
 #include "core/FormPlacement.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
@@ -11,6 +12,7 @@
 #include "shell/K7Qmain.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace {
 constexpr int kLoadTimeout = 30000;
@@ -61,7 +65,7 @@ K7Qmain *TstGuiPreviewMain::main()
 }
 
 // Notes, at the main window's first paint, whether the preview's engine had
-// started by then.
+// started, or the font window been made, by then.
 class FirstPaintOfMain : public QObject
 {
 public:
@@ -69,6 +73,7 @@ public:
     ~FirstPaintOfMain() override { qApp->removeEventFilter(this); }
     bool painted = false;
     bool engineBefore = false;
+    bool fontFormBefore = false;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
@@ -76,6 +81,11 @@ protected:
         if (!painted && e->type() == QEvent::Paint && qobject_cast<K7Qmain *>(o)) {
             painted = true;
             engineBefore = m_ctx.webformWin && m_ctx.webformWin->engineStarted();
+            // Under construction counts: the window gets its name first.
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            fontFormBefore = std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
+                return w->objectName() == QLatin1String("FontForm");
+            });
         }
         return false;
     }
@@ -104,6 +114,11 @@ void TstGuiPreviewMain::engineStartsAfterTheMainWindowIsPainted()
     QTRY_VERIFY_WITH_TIMEOUT(pv->engineStarted(), kLoadTimeout);
     QVERIFY(watch.painted);
     QVERIFY(!watch.engineBefore);
+    // Nor does the font window hold the paint up; it is there, hidden, soon
+    // after.
+    QVERIFY(!watch.fontFormBefore);
+    QTRY_VERIFY(!env->ctx->fontFormWin.isNull());
+    QVERIFY(!env->ctx->fontFormWin->isVisible());
     // What was asked for meanwhile is what the preview shows.
     const QString shown = pageOnCommandLine ? w->previewCopyPath() : env->ctx->file(QStringLiteral("\\Title.htm"));
     QTRY_COMPARE_WITH_TIMEOUT(pv->Label1->text(), shown, kLoadTimeout);
