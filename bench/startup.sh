@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Start of Quillon against a bare Qt peer (bench/startup_peer.cpp: one
 # QMainWindow with a QPlainTextEdit, one QWebEngineView), taking turns in the
-# same run. For each: the time until the main window is shown and the
-# preview has loaded its first page (both preview windows show themselves
-# only then), and the memory of the program and all its child processes
-# (the browser engine) once loaded: PSS (shared pages split between the
-# processes that map them) and RSS summed. Needs a display (xvfb-run).
+# same run. For each, from its own start-up marks (QUILLON_STARTUP_TRACE, in
+# ms since the process started): the main window's first paint and the first
+# page loaded in the preview; the time until X shows both windows (each
+# preview window shows itself once its page has loaded); and the memory of
+# the program and all its child processes (the browser engine) once loaded:
+# PSS (shared pages split between the processes that map them) and RSS
+# summed. Needs a display (xvfb-run).
 #   bash bench/startup.sh [runs] [page]
 # Without a page both show the program folder's title page in the preview;
 # with one, both also open it (Quillon previews its copy of the page).
@@ -41,8 +43,12 @@ memory() {
   echo "$sum"
 }
 
+# The first start-up mark of that name in a trace, in ms ("" if none).
+mark() { awk -v m="$2" '$1 == "startup" && index($0, m) {print $2; exit}' "$1"; }
+
 # run MAIN_TITLE PREVIEW_TITLE COMMAND...: prints "seconds pss_kib rss_kib
-# seconds_to_main_window".
+# first_paint_ms page_loaded_ms", the last two from the program's own
+# start-up marks.
 run() {
   local main=$1 preview=$2
   shift 2
@@ -50,25 +56,31 @@ run() {
   # (one would be offered in a dialog before the main window shows).
   local home="$work/home-$RANDOM$RANDOM"
   export XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state"
-  local start end mainAt="" pid
+  local start end pid trace
   start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 & pid=$!
+  QUILLON_STARTUP_TRACE=1 "$@" >/dev/null 2>"$work/trace" & pid=$!
   local ok=0
+  # The marks are read without starting a process, so that the waiting
+  # takes little of the machine from the program; X is asked only then.
   for _ in $(seq 3000); do
-    if [ -z "$mainAt" ]; then shown "$main" && mainAt=$(date +%s.%N); fi
-    [ -n "$mainAt" ] && shown "$preview" && { ok=1; break; }
+    trace=$(<"$work/trace")
+    if [[ $trace == *"preview page loaded"* ]] && shown "$main" && shown "$preview"; then ok=1; break; fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.01
   done
   end=$(date +%s.%N)
   if [ "$ok" = 0 ]; then
-    echo "failed: $* did not show both windows (exited or timed out)" >&2
+    echo "failed: $* did not show both windows (exited or timed out); its last words:" >&2
+    grep -v '^startup' "$work/trace" | tail -n 3 >&2 || true
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     return 1
   fi
   sleep 2   # let the engine settle before measuring memory
-  echo "$(echo "$end - $start" | bc) $(memory "$pid" Pss) $(memory "$pid" Rss) $(echo "${mainAt:-$end} - $start" | bc)"
+  local painted loaded
+  painted=$(mark "$work/trace" "main window painted")
+  loaded=$(mark "$work/trace" "preview page loaded")
+  echo "$(echo "$end - $start" | bc) $(memory "$pid" Pss) $(memory "$pid" Rss) ${painted:-0} ${loaded:-0}"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   sleep 1
@@ -82,10 +94,10 @@ for i in $(seq "$RUNS"); do
   p=$(run "Startup Peer Pad" "Startup Peer PreView" "$PEER" "${peerArgs[@]}") || continue
   echo "$o" >> "$work/ours"
   echo "$p" >> "$work/peer"
-  read -r ot op orss om <<< "$o"
-  read -r pt pp prss pm <<< "$p"
-  echo "run $i: ours ${ot} s (main window ${om} s), PSS ${op} KiB, RSS ${orss} KiB;" \
-       "peer ${pt} s (main window ${pm} s), PSS ${pp} KiB, RSS ${prss} KiB"
+  read -r ot op orss opaint oload <<< "$o"
+  read -r pt pp prss ppaint pload <<< "$p"
+  echo "run $i: ours ${ot} s (painted ${opaint}, loaded ${oload} ms), PSS ${op} KiB, RSS ${orss} KiB;" \
+       "peer ${pt} s (painted ${ppaint}, loaded ${pload} ms), PSS ${pp} KiB, RSS ${prss} KiB"
 done
 
 [ -s "$work/ours" ] || { echo "no run succeeded" >&2; exit 1; }
@@ -93,10 +105,12 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 mo=$(cut -d' ' -f1 "$work/ours" | median); mp=$(cut -d' ' -f1 "$work/peer" | median)
 po=$(cut -d' ' -f2 "$work/ours" | median); pp=$(cut -d' ' -f2 "$work/peer" | median)
 ro=$(cut -d' ' -f3 "$work/ours" | median); rp=$(cut -d' ' -f3 "$work/peer" | median)
-wo=$(cut -d' ' -f4 "$work/ours" | median); wp=$(cut -d' ' -f4 "$work/peer" | median)
 echo
 echo "medians of $(wc -l < "$work/ours") runs   ours        peer        ours/peer"
-printf 'main window (s)      %-11.3f %-11.3f %.2f\n' "$wo" "$wp" "$(echo "$wo / $wp" | bc -l)"
 printf 'start-up (s)         %-11.3f %-11.3f %.2f\n' "$mo" "$mp" "$(echo "$mo / $mp" | bc -l)"
+fo=$(cut -d' ' -f4 "$work/ours" | median); fp=$(cut -d' ' -f4 "$work/peer" | median)
+lo=$(cut -d' ' -f5 "$work/ours" | median); lp=$(cut -d' ' -f5 "$work/peer" | median)
+printf 'first paint (ms)     %-11.1f %-11.1f %.2f\n' "$fo" "$fp" "$(echo "$fo / $fp" | bc -l)"
+printf 'page loaded (ms)     %-11.1f %-11.1f %.2f\n' "$lo" "$lp" "$(echo "$lo / $lp" | bc -l)"
 printf 'PSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$po / 1024" | bc -l)" "$(echo "$pp / 1024" | bc -l)" "$(echo "$po / $pp" | bc -l)"
 printf 'RSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$ro / 1024" | bc -l)" "$(echo "$rp / 1024" | bc -l)" "$(echo "$ro / $rp" | bc -l)"

@@ -4,7 +4,8 @@
 // that, like Quillon's preview, shows itself once its page has loaded.
 //   startup_peer <title page> [page]
 // The page, when given, goes into the editor (decoded as Shift_JIS) and is
-// shown in the view instead of the title page.
+// shown in the view instead of the title page. With QUILLON_STARTUP_TRACE set
+// it prints Quillon's marks for the editor's first paint and the page loaded.
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
@@ -13,8 +14,28 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include "platform/StartupTrace.h"
+
+namespace {
+
+class FirstPaint : public QObject
+{
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            startupMark("main window painted");
+            o->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    startupMark("main");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2)
@@ -25,6 +46,8 @@ int main(int argc, char **argv)
     main.setWindowTitle(QStringLiteral("Startup Peer Pad"));
     auto *edit = new QPlainTextEdit(&main);
     main.setCentralWidget(edit);
+    FirstPaint firstPaint;
+    edit->viewport()->installEventFilter(&firstPaint);
     main.resize(560, 560);
     if (args.size() > 2) {
         QFile f(args.at(2));
@@ -38,7 +61,10 @@ int main(int argc, char **argv)
     view.setWindowTitle(QStringLiteral("Startup Peer PreView"));
     view.resize(400, 420);
     view.move(580, 0);
-    QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view] { view.show(); });
+    QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&view] {
+        startupMark("preview page loaded");
+        view.show();
+    });
     main.show();
     view.load(QUrl::fromLocalFile(shown));
     return app.exec();
