@@ -32,6 +32,13 @@ if [ "${1:-}" = "--inside" ]; then
     echo "desktop-tests: $what did not start" >&2
     return 1
   }
+  # A compositor's runtime folder and the name of its socket there.
+  wayland_runtime() {
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    export XDG_RUNTIME_DIR=$runtime
+    socket=quillon-test-$$
+  }
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
   log=$(mktemp)
   case "$envname" in
@@ -56,10 +63,7 @@ if [ "${1:-}" = "--inside" ]; then
       wait_for fcitx5 30 fcitx5-remote || { cat "$log"; exit 1; }
       export QT_IM_MODULE=fcitx ;;
     mutter-wayland)
-      runtime=$(mktemp -d)
-      chmod 700 "$runtime"
-      export XDG_RUNTIME_DIR=$runtime
-      socket=quillon-test-$$
+      wayland_runtime
       MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1000 LIBGL_ALWAYS_SOFTWARE=1 mutter --wayland --nested --no-x11 --wayland-display="$socket" >"$log" 2>&1 &
       pids+=($!)
       wait_for mutter 30 test -S "$runtime/$socket" || { cat "$log"; exit 1; }
@@ -70,10 +74,7 @@ if [ "${1:-}" = "--inside" ]; then
       # As on GNOME's Wayland desktop, where Quillon chooses X11: an X11
       # client of mutter's Xwayland, the keys still typed into mutter's
       # window on the outer X server.
-      runtime=$(mktemp -d)
-      chmod 700 "$runtime"
-      export XDG_RUNTIME_DIR=$runtime
-      socket=quillon-test-$$
+      wayland_runtime
       MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1000 LIBGL_ALWAYS_SOFTWARE=1 mutter --wayland --nested --wayland-display="$socket" -- \
         sh -c 'echo "$DISPLAY $XAUTHORITY" >"$0"; while kill -0 "$PPID" 2>/dev/null; do sleep 1; done' "$runtime/display" \
         >"$log" 2>&1 &
@@ -90,10 +91,7 @@ if [ "${1:-}" = "--inside" ]; then
       pids+=($!)
       wait_for xfwm4 30 wm_running || { cat "$log"; exit 1; } ;;
     weston)
-      runtime=$(mktemp -d)
-      chmod 700 "$runtime"
-      export XDG_RUNTIME_DIR=$runtime
-      socket=quillon-test-$$
+      wayland_runtime
       weston --backend=x11-backend.so --width=1280 --height=1000 --socket="$socket" \
         --idle-time=0 >"$log" 2>&1 &
       pids+=($!)

@@ -258,14 +258,12 @@ void K7Qmain::startupAfterShow()
         RestoreFormSize(m_ctx, preview, QStringLiteral("webform"));
     }
     // The font window, kept loaded and hidden for the whole run, is made
-    // once the main window is on screen: its font
-    // list, its pictures and its own round of events would hold up the
-    // first paint and the preview's engine, and nobody can open it sooner.
+    // once the main window is on screen: its font list, its pictures and its
+    // own round of events would hold up the first paint and the preview's
+    // engine, and nobody can open it sooner. The first paint makes it; the
+    // timer covers a main window that is never painted.
     m_fontFormDue = true;
-    if (m_paintedOnce)
-        QTimer::singleShot(0, this, &K7Qmain::makeFontForm);
-    else   // a main window that is never painted
-        QTimer::singleShot(3000, this, &K7Qmain::makeFontForm);
+    QTimer::singleShot(m_paintedOnce ? 0 : 3000, this, &K7Qmain::makeFontForm);
 }
 
 void K7Qmain::makeFontForm()
