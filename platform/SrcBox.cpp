@@ -80,6 +80,12 @@ private:
 
 SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // Raw HTML wants no ligatures or contextual forms. Without them, Latin and
+    // Japanese runs skip the shaper, which was most of the time of laying out
+    // a line; scripts that cannot be drawn unshaped are still shaped.
+    QFont shaping = font();
+    shaping.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(shaping);
     auto *doc = new QTextDocument(this);
     doc->setDocumentLayout(new SrcBoxLayout(doc, m_bakeDepth));
     doc->setDefaultFont(font());
