@@ -58,7 +58,9 @@ bool declaresCharset(const QByteArray &bytes)
 
 bool needsCharsetLabel(const QString &path, const QByteArray &head)
 {
-    return isHtml(typeOf(path, head)) && !declaresCharset(head);
+    // The declaration first: the MIME database, read on its first use, would
+    // hold up the first page of the preview.
+    return !declaresCharset(head) && isHtml(typeOf(path, head));
 }
 
 QByteArray contentType(const QString &path, const QByteArray &bytes)
