@@ -46,8 +46,12 @@ QString standInFamily(const QString &windowsName)
     for (const StandIn &s : kStandIns) {
         if (windowsName.compare(QString::fromUtf16(s.windowsName), Qt::CaseInsensitive) != 0)
             continue;
+        // Real family names, not aliases: the installed families answer.
+        // hasFamily would first have fontconfig resolve each as an alias,
+        // about 3 ms a name before the main window's first paint.
+        const QStringList installed = QFontDatabase::families();
         for (const char *family : s.families)
-            if (QFontDatabase::hasFamily(QString::fromUtf8(family)))
+            if (installed.contains(QString::fromUtf8(family), Qt::CaseInsensitive))
                 return QString::fromUtf8(family);
         return QString();
     }
