@@ -82,10 +82,10 @@ SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
 {
     // Raw HTML wants no ligatures or contextual forms. Without them, Latin and
     // Japanese runs skip the shaper, which was most of the time of laying out
-    // a line; scripts that cannot be drawn unshaped are still shaped.
-    QFont shaping = font();
-    shaping.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(shaping);
+    // a line. Text that needs it gets it back (shapeFrom).
+    QFont unshaped = font();
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(unshaped);
     auto *doc = new QTextDocument(this);
     doc->setDocumentLayout(new SrcBoxLayout(doc, m_bakeDepth));
     doc->setDefaultFont(font());
@@ -109,8 +109,61 @@ SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
     }
 }
 
+namespace {
+
+// Characters that Qt draws the same without the shaper. Combining marks and
+// variation selectors join the run of the letter before them and would stand
+// beside it instead of over it; emoji sequences and scripts such as Thai
+// or Arabic need the shaper too.
+bool drawnAlikeUnshaped(char16_t u)
+{
+    return u < 0x0300                       // Latin, spacing modifiers
+        || (u >= 0x0370 && u < 0x0483)      // Greek, Cyrillic letters
+        || (u >= 0x2010 && u < 0x202A)      // dashes, quotes, bullets, breaks
+        || (u >= 0x2030 && u < 0x205F)      // per mille, primes, marks
+        || (u >= 0x2070 && u < 0x20D0)      // super- and subscripts, currency
+        || (u >= 0x2100 && u < 0x2C00)      // symbols, arrows, box drawing
+        || (u >= 0x3000 && u < 0x3099)      // CJK punctuation, hiragana
+        || (u >= 0x309B && u < 0xA000)      // katakana, kanji
+        || (u >= 0xF900 && u < 0xFB00)      // compatibility kanji
+        || (u >= 0xFF00 && u < 0xFFF0);     // full and half width forms
+}
+
+} // namespace
+
+bool SrcBox::needsShaping(QStringView text)
+{
+    return !std::all_of(text.begin(), text.end(), [](QChar c) { return drawnAlikeUnshaped(c.unicode()); });
+}
+
+// From the first text that needs the shaper on, the control shapes all its
+// text; the font changes once the edit is over.
+void SrcBox::shapeFrom(int from, int added)
+{
+    if (m_shaped || added <= 0 || m_formatDepth > 0 || m_bakeDepth > 0)
+        return;
+    if (m_insertedText) {
+        if (!needsShaping(*m_insertedText))
+            return;
+    } else {
+        QTextCursor c(document());
+        c.setPosition(from);
+        c.setPosition(std::min(from + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
+        if (!needsShaping(c.selectedText()))
+            return;
+    }
+    m_shaped = true;
+    QTimer::singleShot(0, this, [this] {
+        QFont f = font();
+        f.setStyleStrategy(QFont::PreferDefault);
+        SrcBoxFormatGuard guard(m_formatDepth);
+        setFont(f);
+    });
+}
+
 void SrcBox::onContentsChange(int from, int removed, int added)
 {
+    shapeFrom(from, added);
     if (m_mayHaveLineColours && m_formatDepth == 0 && m_bakeDepth == 0 && !m_lineColoursRestored
         && (removed > 0 || added > 0))
         keepLineColours(from, removed, added);
@@ -138,7 +191,9 @@ void SrcBox::setText(const QString &text)
     doc->setUndoRedoEnabled(false);
     QTextCursor c(doc);
     c.select(QTextCursor::Document);
+    m_insertedText = &text;   // read here, not again from the document
     c.insertText(normalizeBreaks(text), fmt);
+    m_insertedText = nullptr;
     doc->setUndoRedoEnabled(true);
     // Everything is replaced: colours of the old lines, and those still to
     // come, have nothing left.

@@ -223,12 +223,16 @@ private:
     void insertPlain(QTextCursor &c, const QString &text);
     QTextCharFormat insertionFormat(const QTextCursor &c) const;
     void onContentsChange(int from, int removed, int added);
+    static bool needsShaping(QStringView text);
+    void shapeFrom(int from, int added);
 
     Mode m_dragMode = Mode::Automatic;
     Mode m_dropMode = Mode::Manual;
     QString m_fontName;
     ColorNumber m_backColor = 0xFFFFFF;
     int m_formatDepth = 0;      // inside our own formatting: no changed()
+    bool m_shaped = false;      // all text through the shaper
+    const QString *m_insertedText = nullptr;
     int m_editDepth = 0;        // inside our own edit: one changed() at the end
     bool m_editChanged = false;
     int m_batchDepth = 0;

@@ -3,7 +3,13 @@
 #include "srcboxtest.h"
 #include "testsupport.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <optional>
 #include <QTest>
 
 class TestSrcBox : public QObject
@@ -30,6 +36,8 @@ private slots:
     void loadFile_data();
     void loadFile();
     void caretRect();
+    void marksStandOverTheirLetters_data();
+    void marksStandOverTheirLetters();
 };
 
 void TestSrcBox::setTextBreaks_data()
@@ -355,6 +363,67 @@ void TestSrcBox::caretRect()
     QCOMPARE(r4.y(), r0.y());
     QVERIFY(r8.y() > r0.y());
     QVERIFY(box.rect().contains(r0.topLeft()));
+}
+
+void TestSrcBox::marksStandOverTheirLetters_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("acute in a page opened") << QString() << QStringLiteral("<p>cafe\u0301</p>") << "e" << "\u0301";
+    QTest::newRow("acute pasted later") << QStringLiteral("<p>abc</p>\r\n") << QStringLiteral("cafe\u0301") << "e"
+                                        << "\u0301";
+    QTest::newRow("dakuten pasted later") << QStringLiteral("<p>abc</p>\r\n") << QStringLiteral("\u304B\u3099")
+                                          << "\u304B" << "\u3099";
+}
+
+// Where the mark's glyph stands against its letter's, in the line drawn.
+void TestSrcBox::marksStandOverTheirLetters()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, inserted);
+    QFETCH(QString, letter);
+    QFETCH(QString, mark);
+    SrcBox box;
+    box.resize(400, 300);
+    box.show();
+    if (before.isEmpty()) {
+        box.setText(inserted);
+    } else {
+        box.setText(before);
+        box.setSelStart(box.length());
+        box.replaceSel(inserted);
+    }
+    QCoreApplication::processEvents();
+    const QTextBlock block = box.document()->findBlock(box.document()->characterCount() - 2);
+    QTextLayout *layout = block.layout();
+    QVERIFY(layout && layout->lineCount() > 0);
+    // Shaped, the pair is drawn as one composed glyph, or the mark is placed
+    // over its letter; unshaped, the mark starts where its letter ends.
+    const QString composed = (letter + mark).normalized(QString::NormalizationForm_C);
+    bool seen = false;
+    for (const QGlyphRun &run : layout->lineAt(0).glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const quint32 letterGlyph = font.glyphIndexesForString(letter).value(0);
+        const quint32 markGlyph = font.glyphIndexesForString(mark).value(0);
+        const quint32 composedGlyph = composed.size() == 1 ? font.glyphIndexesForString(composed).value(0) : 0;
+        const QList<quint32> glyphs = run.glyphIndexes();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            if (composedGlyph != 0 && glyphs.at(i) == composedGlyph) {
+                seen = true;
+            } else if (i > 0 && markGlyph != 0 && glyphs.at(i) == markGlyph && glyphs.at(i - 1) == letterGlyph) {
+                seen = true;
+                const qreal letterX = run.positions().at(i - 1).x();
+                const qreal advance = font.advancesForGlyphIndexes(QList<quint32>{letterGlyph}).value(0).x();
+                const qreal markX = run.positions().at(i).x();
+                QVERIFY2(markX < letterX + advance - 0.5, qPrintable(QStringLiteral("letter at %1 (advance %2), mark at %3")
+                                                                        .arg(letterX).arg(advance).arg(markX)));
+            }
+        }
+    }
+    if (!seen)
+        QSKIP("no font here draws the letter and its mark");
 }
 
 QTEST_MAIN(TestSrcBox)
