@@ -129,12 +129,12 @@ bool drawnAlikeUnshaped(char16_t u)
         || (u >= 0xFF00 && u < 0xFFF0);     // full and half width forms
 }
 
-} // namespace
-
-bool SrcBox::needsShaping(QStringView text)
+bool needsShaping(QStringView text)
 {
     return !std::all_of(text.begin(), text.end(), [](QChar c) { return drawnAlikeUnshaped(c.unicode()); });
 }
+
+} // namespace
 
 // From the first text that needs the shaper on, the control shapes all its
 // text; the font changes once the edit is over.

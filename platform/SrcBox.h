@@ -223,7 +223,6 @@ private:
     void insertPlain(QTextCursor &c, const QString &text);
     QTextCharFormat insertionFormat(const QTextCursor &c) const;
     void onContentsChange(int from, int removed, int added);
-    static bool needsShaping(QStringView text);
     void shapeFrom(int from, int added);
 
     Mode m_dragMode = Mode::Automatic;

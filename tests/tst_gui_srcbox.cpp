@@ -6,11 +6,9 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-
-#include <optional>
-#include <QTest>
 
 class TestSrcBox : public QObject
 {
