@@ -6,6 +6,7 @@
 // (scripts/check-layers.sh), this interface, the Context and platform/.
 #include <QString>
 
+class FirstPaint;
 class QWidget;
 class SrcBox;
 
@@ -34,6 +35,9 @@ public:
     // Opens a page as the File menu does, asking about unsaved changes
     // first; does nothing when path names no file.
     virtual void openPage(const QString &path) = 0;
+
+    // The main window's first paint, for what waits until it is on screen.
+    virtual const FirstPaint &firstPaint() const = 0;
 
 protected:
     ~MainHost() = default;

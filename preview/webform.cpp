@@ -1,6 +1,7 @@
 #include "preview/webform.h"
 
 #include "core/Context.h"
+#include "core/FirstPaint.h"
 #include "platform/StartupTrace.h"
 #include "platform/Twips.h"
 #include "platform/Vb.h"
@@ -253,13 +254,21 @@ webform::webform(Context &ctx, QWidget *parent)
     connect(Combo2, &QComboBox::currentTextChanged, this, &webform::Combo2Change);
 
     // Keys anywhere in this window (the browser included) pass through here
-    // first, whatever control has the focus.
-    qApp->installEventFilter(this);
+    // first, whatever control has the focus: each widget of the window is
+    // watched, those the engine adds later as they come.
+    watchKeysOf(this);
+}
+
+void webform::watchKeysOf(QWidget *w)
+{
+    // Installed again, a filter only moves to the front.
+    w->installEventFilter(this);
+    for (QWidget *child : w->findChildren<QWidget *>())
+        child->installEventFilter(this);
 }
 
 webform::~webform()
 {
-    qApp->removeEventFilter(this);
     // The view goes before its page, the page before its profile.
     delete srcbox1;
     srcbox1 = nullptr;
@@ -267,23 +276,21 @@ webform::~webform()
     m_page = nullptr;
 }
 
-void webform::startAfterFirstPaint(QWidget *window)
+void webform::startAfterFirstPaint(const FirstPaint &paint)
 {
-    if (m_page || !window || window->isVisible())
+    if (m_page || paint.done())
         return;
     m_waiting = true;
-    m_waitFor = window;
-    // A window that is never painted (never shown, or gone) holds the
-    // preview up no longer than this. A first paint can take a second on a
-    // slow or busy machine (every installed font is read first), and the
-    // engine started before it would hold the paint up longer still.
-    QTimer::singleShot(3000, this, &webform::startEngine);
+    // A window never painted is its owner's to give up on (the fallback).
+    paint.whenDone(this, [this] {
+        if (m_waiting)
+            startEngine();
+    });
 }
 
 void webform::startEngine()
 {
     m_waiting = false;
-    m_waitFor = nullptr;
     if (m_page)
         return;
     startupMark("preview engine starting");
@@ -437,10 +444,9 @@ void webform::applyResizeRule()
 
 bool webform::eventFilter(QObject *watched, QEvent *e)
 {
-    if (m_waiting && e->type() == QEvent::Paint && watched == m_waitFor.data()) {
-        // Once this paint has reached the screen.
-        m_waitFor = nullptr;
-        QTimer::singleShot(0, this, &webform::startEngine);
+    if (e->type() == QEvent::ChildAdded) {
+        if (QObject *child = static_cast<QChildEvent *>(e)->child(); child->isWidgetType())
+            watchKeysOf(static_cast<QWidget *>(child));
     }
     if (watched == Label1 && e->type() == QEvent::MouseButtonPress) {
         if (onShowEditor)

@@ -19,6 +19,7 @@
 #include <optional>
 
 class Context;
+class FirstPaint;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -41,10 +42,10 @@ public:
     QWebEngineView *srcbox1 = nullptr;
 
     // The browser engine (profile and page) starts with the first load, or,
-    // once startAfterFirstPaint() was called, right after window's first
-    // paint: the window need not wait for the engine, which takes long to
+    // once startAfterFirstPaint() was called, right after that first paint:
+    // the main window need not wait for the engine, which takes long to
     // start. Loads asked for until then wait; the last of them is made.
-    void startAfterFirstPaint(QWidget *window);
+    void startAfterFirstPaint(const FirstPaint &paint);
     void startEngine();
     bool engineStarted() const { return m_page != nullptr; }
 
@@ -90,6 +91,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void watchKeysOf(QWidget *w);
     void Combo2Change(const QString &text);
     void layoutTopRow();
     void applyResizeRule();
@@ -103,7 +105,6 @@ private:
     std::optional<CaretElement> m_followNext;   // for the load we start next
     std::optional<CaretElement> m_follow;       // for the load under way
     std::optional<QPointF> m_place;             // the place to keep in it
-    QPointer<QWidget> m_waitFor;                // the engine starts after its first paint
     bool m_waiting = false;
     std::optional<QString> m_pending;           // the load asked for while waiting
 };

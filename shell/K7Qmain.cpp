@@ -59,6 +59,10 @@ K7Qmain::K7Qmain(Context &ctx)
     setWindowTitle(QStringLiteral("Quillon Pad"));
     setAccessibleName(windowTitle());
     ctx.setMainHost(this);
+    m_firstPaint = new FirstPaint(this);
+    // A first paint can take a second on a slow or busy machine (every
+    // installed font is read first); what waits for it goes on after this.
+    m_firstPaint->fallBackAfter(3000);
     m_open = new OpenPage(this);
     connect(m_open->recoveryTimer(), &QTimer::timeout, this, &K7Qmain::writeRecovery);
     connect(m_open, &OpenPage::diskMayHaveChanged, this, &K7Qmain::checkPageOnDisk);
@@ -427,13 +431,8 @@ void K7Qmain::showEvent(QShowEvent *e)
 
 bool K7Qmain::event(QEvent *e)
 {
-    if (e->type() == QEvent::Paint && !m_paintedOnce) {
-        m_paintedOnce = true;
+    if (e->type() == QEvent::Paint && m_firstPaint->seen())
         startupMark("main window painted");
-        // After the preview's engine, which starts on the same paint.
-        if (m_fontFormDue)
-            QTimer::singleShot(0, this, &K7Qmain::makeFontForm);
-    }
     switch (e->type()) {
     case QEvent::WindowActivate:
         srcBox->setFocus();

@@ -2,6 +2,7 @@
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
 // bar, and the face of the open page (OpenPage): RTFlabel, the title,
 // EditFrg and Srcboxstr. Features see it only as a MainHost.
+#include "core/FirstPaint.h"
 #include "core/MainHost.h"
 #include "platform/ShownTextLabel.h"
 #include <QAction>
@@ -64,6 +65,7 @@ public:
     int assistMode() const override;
     void refreshPreview() override { RrloadWab(); }
     void openPage(const QString &path) override { HtmFileOpen(path); }
+    const FirstPaint &firstPaint() const override { return *m_firstPaint; }
 
     // Runs the load step; false when a step failed (later steps skipped).
     bool Load();
@@ -224,7 +226,7 @@ private:
     bool m_checkingDisk = false;
     bool m_closeConfirmed = false;
     bool m_shownOnce = false;        // the first show places the preview first on Wayland
-    bool m_paintedOnce = false;
+    FirstPaint *m_firstPaint = nullptr;
     bool m_fontFormDue = false;      // made once the main window is painted
     void makeFontForm();
 

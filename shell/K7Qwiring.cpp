@@ -176,7 +176,7 @@ void K7Qmain::previewTitleStep()
 {
     webform *preview = PreviewWindow(m_ctx);
     // The engine takes long to start: this window is painted first.
-    preview->startAfterFirstPaint(this);
+    preview->startAfterFirstPaint(firstPaint());
     preview->navigate(m_ctx.file(QStringLiteral("\\Title.htm")));
 }
 
@@ -260,10 +260,10 @@ void K7Qmain::startupAfterShow()
     // The font window, kept loaded and hidden for the whole run, is made
     // once the main window is on screen: its font list, its pictures and its
     // own round of events would hold up the first paint and the preview's
-    // engine, and nobody can open it sooner. The first paint makes it; the
-    // timer covers a main window that is never painted.
+    // engine, and nobody can open it sooner. The first paint makes it, after
+    // the engine has started.
     m_fontFormDue = true;
-    QTimer::singleShot(m_paintedOnce ? 0 : 3000, this, &K7Qmain::makeFontForm);
+    m_firstPaint->whenDone(this, [this] { QTimer::singleShot(0, this, &K7Qmain::makeFontForm); });
 }
 
 void K7Qmain::makeFontForm()

@@ -1,6 +1,7 @@
 // The preview window on a real X server (xvfb-run), where a window is made
 // anew when it needs another kind of surface: the offscreen platform never
 // does that.
+#include "core/FirstPaint.h"
 #include "preview/Preview.h"
 #include "preview/webform.h"
 #include "testsupport.h"
@@ -35,9 +36,9 @@ void TstX11Preview::shownBeforeItsEngineKeepsItsWindow()
     // As under Wayland, where the preview appears before the main window
     // and so before its engine starts: the engine's arrival must not make
     // the window anew (a new window there takes the keyboard).
-    QWidget neverPainted;
+    FirstPaint neverPainted;
     webform *w = PreviewWindow(*env->ctx);
-    w->startAfterFirstPaint(&neverPainted);
+    w->startAfterFirstPaint(neverPainted);
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
     const QString title = env->ctx->file(QStringLiteral("\\Title.htm"));
     w->navigate(title);
