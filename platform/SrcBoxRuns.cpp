@@ -323,19 +323,42 @@ int SrcBox::paintRuns(std::vector<Run> &runs, size_t from, size_t to, const std:
         (ok ? k.first : k.second) = idx;
         return ok;
     };
+    // A line's fragments and the format of its separator are read once per
+    // line: QTextBlock::begin() and charFormatIndex() look the line up in
+    // the document's trees, and a line holds many runs.
+    struct Fragment {
+        int end;
+        QTextFragment f;
+    };
+    std::vector<Fragment> fragments;
+    bool fragmentsRead = false;
+    int separatorIndex = -2;   // -2: not read yet; -1: the last line
     auto carries = [&](const QTextBlock &blk, int bp, int a, int b, int format) {
-        int fs = bp;
-        for (auto it = blk.begin(); !it.atEnd() && fs < b; ++it) {
-            const QTextFragment f = it.fragment();
-            const int fe = fs + f.length();
-            if (fe > a && !matches(f.charFormatIndex(), format, [&] { return f.charFormat(); }))
-                return false;
-            fs = fe;
+        if (!fragmentsRead) {
+            fragments.clear();
+            int fs = bp;
+            for (auto it = blk.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                fs += f.length();
+                fragments.push_back({fs, f});
+            }
+            fragmentsRead = true;
         }
-        const QTextBlock next = blk.next();
-        if (b > bp + blk.length() - 1 && next.isValid()
-            && !matches(next.charFormatIndex(), format, [&] { return next.charFormat(); }))
-            return false;
+        int fs = bp;
+        for (const Fragment &g : fragments) {
+            if (fs >= b)
+                break;
+            if (g.end > a && !matches(g.f.charFormatIndex(), format, [&] { return g.f.charFormat(); }))
+                return false;
+            fs = g.end;
+        }
+        if (b > bp + blk.length() - 1) {
+            const QTextBlock next = blk.next();
+            if (separatorIndex == -2)
+                separatorIndex = next.isValid() ? next.charFormatIndex() : -1;
+            if (separatorIndex >= 0 && !matches(separatorIndex, format, [&] { return next.charFormat(); }))
+                return false;
+        }
         return true;
     };
     int done = 0;
@@ -366,6 +389,8 @@ int SrcBox::paintRuns(std::vector<Run> &runs, size_t from, size_t to, const std:
             setLineColours(blk, plain ? add : paintOver(lineColours(blk), add));
             m_mayHaveLineColours = true;
         }
+        fragmentsRead = false;
+        separatorIndex = -2;
         if (i < to && runs[i].a >= be + 4096) {
             // A long way to the next run: look its line up.
             blk = document()->findBlock(runs[i].a);
