@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QQuickWidget>
 #include <QResizeEvent>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -269,6 +270,10 @@ void webform::watchKeysOf(QWidget *w)
 
 webform::~webform()
 {
+    if (m_fontsAhead) {
+        m_fontsAhead->wait();
+        delete m_fontsAhead;
+    }
     // The view goes before its page, the page before its profile.
     delete srcbox1;
     srcbox1 = nullptr;
@@ -294,6 +299,21 @@ void webform::startEngine()
     if (m_page)
         return;
     startupMark("preview engine starting");
+    // The engine's settings ask Qt for the default family of each kind of
+    // font, each answer a sort of every installed font (15 ms on a desktop),
+    // which Qt keeps. Asked here on a thread, they are ready by the time the
+    // engine, starting meanwhile on this one, asks.
+    if (!m_fontsAhead) {
+        m_fontsAhead = QThread::create([] {
+            for (const QFont::StyleHint hint : {QFont::Serif, QFont::SansSerif, QFont::Cursive,
+                                                QFont::Fantasy, QFont::TypeWriter, QFont::Monospace}) {
+                QFont font;
+                font.setStyleHint(hint);
+                (void)font.defaultFamily();
+            }
+        });
+        m_fontsAhead->start();
+    }
     // Off the record: nothing of the previewed pages is kept on disk, and a
     // rewritten preview copy is never served from a cache.
     m_profile = new QWebEngineProfile(this);

@@ -22,6 +22,7 @@ class Context;
 class FirstPaint;
 class QComboBox;
 class QLabel;
+class QThread;
 class QToolButton;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -106,5 +107,6 @@ private:
     std::optional<CaretElement> m_follow;       // for the load under way
     std::optional<QPointF> m_place;             // the place to keep in it
     bool m_waiting = false;
+    QThread *m_fontsAhead = nullptr;             // the engine's default fonts, looked up ahead
     std::optional<QString> m_pending;           // the load asked for while waiting
 };
