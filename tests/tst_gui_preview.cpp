@@ -106,6 +106,8 @@ private slots:
     void resizeRule_data();
     void resizeRule();
     void keysHandFocusToEditor();
+    void keysInWidgetsAddedLater_data();
+    void keysInWidgetsAddedLater();
     void label1ClickReturnsToEditor();
 
     void tilingAppliedToWindows();
@@ -607,6 +609,43 @@ void TstGuiPreview::keysHandFocusToEditor()
     QTest::keyClick(&other, Qt::Key_C);
     QCoreApplication::processEvents();
     QCOMPARE(focused, before);
+}
+
+void TstGuiPreview::keysInWidgetsAddedLater_data()
+{
+    // The engine puts its own widgets into the view once it starts.
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("reparented");
+    QTest::newRow("a child of the view") << 1 << false;
+    QTest::newRow("made inside a widget added later") << 2 << false;
+    QTest::newRow("moved into the window") << 1 << true;
+}
+
+void TstGuiPreview::keysInWidgetsAddedLater()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, reparented);
+    webform *w = PreviewWindow(*env->ctx);
+    int focused = 0;
+    w->onFocusEditor = [&] { ++focused; };
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QWidget *parent = w->srcbox1;
+    for (int i = 1; i < depth; ++i)
+        parent = new QWidget(parent);
+    QLineEdit *edit = reparented ? new QLineEdit : new QLineEdit(parent);
+    if (reparented)
+        edit->setParent(parent);
+    QTest::keyClick(edit, Qt::Key_X);
+    QTRY_VERIFY(focused >= 1);
+    // Once it has left the window, its keys no longer count.
+    edit->setParent(nullptr);
+    const int before = focused;
+    QTest::keyClick(edit, Qt::Key_Y);
+    QCoreApplication::processEvents();
+    QCOMPARE(focused, before);
+    delete edit;
 }
 
 void TstGuiPreview::label1ClickReturnsToEditor()
