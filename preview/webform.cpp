@@ -286,10 +286,15 @@ void webform::startAfterFirstPaint(const FirstPaint &paint)
     if (m_page || paint.done())
         return;
     m_waiting = true;
-    // A window never painted is its owner's to give up on (the fallback).
+    // A window never painted is its owner's to give up on (the fallback);
+    // one that goes before its paint holds the preview up no longer.
     paint.whenDone(this, [this] {
         if (m_waiting)
             startEngine();
+    });
+    connect(&paint, &QObject::destroyed, this, [this] {
+        if (m_waiting)
+            QTimer::singleShot(0, this, &webform::startEngine);
     });
 }
 

@@ -1,6 +1,7 @@
 // The preview window over the real web engine (offscreen), the preview
 // routines with a stand-in for the main window's controls, and tiling
 // applied to real windows.
+#include "core/FirstPaint.h"
 #include "platform/Codec.h"
 #include "platform/Twips.h"
 #include "preview/Preview.h"
@@ -107,6 +108,8 @@ private slots:
     void resizeRule();
     void keysHandFocusToEditor();
     void keysInWidgetsAddedLater_data();
+    void engineWaitsForTheFirstPaint_data();
+    void engineWaitsForTheFirstPaint();
     void keysInWidgetsAddedLater();
     void label1ClickReturnsToEditor();
 
@@ -646,6 +649,40 @@ void TstGuiPreview::keysInWidgetsAddedLater()
     QCoreApplication::processEvents();
     QCOMPARE(focused, before);
     delete edit;
+}
+
+void TstGuiPreview::engineWaitsForTheFirstPaint_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the window painted") << "paint";
+    QTest::newRow("the window gone before its paint") << "gone";
+    QTest::newRow("painted before the preview asked") << "before";
+}
+
+void TstGuiPreview::engineWaitsForTheFirstPaint()
+{
+    QFETCH(QString, then);
+    auto *paint = new FirstPaint;
+    if (then == QLatin1String("before")) {
+        paint->seen();
+        QTRY_VERIFY(paint->done());
+    }
+    webform *w = PreviewWindow(*env->ctx);
+    w->startAfterFirstPaint(*paint);
+    const QString title = env->ctx->file(QStringLiteral("\\Title.htm"));
+    w->navigate(title);
+    if (then != QLatin1String("before")) {
+        QCoreApplication::processEvents();
+        QVERIFY(!w->engineStarted());
+        if (then == QLatin1String("paint"))
+            paint->seen();
+        else
+            delete std::exchange(paint, nullptr);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w->engineStarted(), kLoadTimeout);
+    // The load asked for meanwhile is the one made.
+    QTRY_COMPARE_WITH_TIMEOUT(w->Label1->text(), title, kLoadTimeout);
+    delete paint;
 }
 
 void TstGuiPreview::label1ClickReturnsToEditor()
