@@ -1,10 +1,12 @@
 #include "platform/AppSetup.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QThread>
 #include <QTranslator>
 
 #include <array>
@@ -98,4 +100,19 @@ void useJapaneseUiFont()
         return;
     f.setFamilies(QStringList{family});
     QGuiApplication::setFont(f);
+}
+
+FontsReadAhead::FontsReadAhead()
+    : m_thread(QThread::create([] { (void)QFontDatabase::families(); }))
+{
+    m_thread->start();
+#if QT_CONFIG(accessibility)
+    (void)QAccessible::isActive();
+#endif
+}
+
+FontsReadAhead::~FontsReadAhead()
+{
+    m_thread->wait();
+    delete m_thread;
 }

@@ -3,6 +3,8 @@
 // exists.
 #include <QString>
 
+class QThread;
+
 // Loads Qt's own Japanese texts (the standard buttons, the file and colour
 // dialogs) into the application. False when they are not installed.
 bool loadQtJapanese();
@@ -24,3 +26,19 @@ void substituteWindowsFonts();
 // The application's font becomes the stand-in for "MS UI Gothic" at the
 // desktop's size, unless the desktop's font draws Japanese itself.
 void useJapaneseUiFont();
+
+// Reads the installed fonts into Qt's font database on a thread of its own
+// while this one starts the accessibility bridge, which waits for the
+// session bus: the main window needs both before it can be built, and they
+// need each other not. The thread is waited for when this goes.
+class FontsReadAhead
+{
+public:
+    FontsReadAhead();
+    ~FontsReadAhead();
+    FontsReadAhead(const FontsReadAhead &) = delete;
+    FontsReadAhead &operator=(const FontsReadAhead &) = delete;
+
+private:
+    QThread *m_thread;
+};

@@ -37,6 +37,7 @@ int runQuillon(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     startupMark("QApplication");
+    const FontsReadAhead fontsAhead;
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillon.Quillon"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.quillon.Quillon")));
