@@ -11,6 +11,8 @@
 
 #include <array>
 
+#include <fontconfig/fontconfig.h>
+
 namespace {
 
 struct StandIn
@@ -115,4 +117,14 @@ FontsReadAhead::~FontsReadAhead()
 {
     m_thread->wait();
     delete m_thread;
+}
+
+FontconfigAhead::FontconfigAhead()
+    : m_thread([] { FcInit(); })
+{
+}
+
+FontconfigAhead::~FontconfigAhead()
+{
+    m_thread.join();
 }

@@ -3,6 +3,8 @@
 // exists.
 #include <QString>
 
+#include <thread>
+
 class QThread;
 
 // Loads Qt's own Japanese texts (the standard buttons, the file and colour
@@ -26,6 +28,21 @@ void substituteWindowsFonts();
 // The application's font becomes the stand-in for "MS UI Gothic" at the
 // desktop's size, unless the desktop's font draws Japanese itself.
 void useJapaneseUiFont();
+
+// Loads fontconfig's configuration and font caches on a thread of its own,
+// made before the application object, which takes long to make and reads
+// no fonts. The thread is waited for when this goes.
+class FontconfigAhead
+{
+public:
+    FontconfigAhead();
+    ~FontconfigAhead();
+    FontconfigAhead(const FontconfigAhead &) = delete;
+    FontconfigAhead &operator=(const FontconfigAhead &) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 // Reads the installed fonts into Qt's font database on a thread of its own
 // while this one starts the accessibility bridge, which waits for the

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libgl-dev
-  libicu-dev libbenchmark-dev libxcb1-dev
+  libicu-dev libbenchmark-dev libxcb1-dev libfontconfig-dev
   # bench_colortags measures against QScintilla's HTML lexer
   libqscintilla2-qt6-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk qt6-translations-l10n

@@ -35,6 +35,7 @@ int runQuillon(int argc, char **argv)
     // when the preview first loads; for root the engine runs without it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const FontconfigAhead fontconfigAhead;
     QApplication app(argc, argv);
     startupMark("QApplication");
     const FontsReadAhead fontsAhead;
