@@ -114,3 +114,12 @@ printf 'first paint (ms)     %-11.1f %-11.1f %.2f\n' "$fo" "$fp" "$(echo "$fo / 
 printf 'page loaded (ms)     %-11.1f %-11.1f %.2f\n' "$lo" "$lp" "$(echo "$lo / $lp" | bc -l)"
 printf 'PSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$po / 1024" | bc -l)" "$(echo "$pp / 1024" | bc -l)" "$(echo "$po / $pp" | bc -l)"
 printf 'RSS, all (MiB)       %-11.1f %-11.1f %.2f\n' "$(echo "$ro / 1024" | bc -l)" "$(echo "$rp / 1024" | bc -l)" "$(echo "$ro / $rp" | bc -l)"
+# PSS shares pages with every other process that maps them, so it moves
+# when other programs of the machine start or end during the run; each
+# start's ratio to the peer's start right after it moves much less.
+echo
+echo "medians of each start's ours / peer"
+paste -d' ' "$work/ours" "$work/peer" | awk '{for (i = 1; i <= 5; i++) if ($(i + 5) > 0) print i, $i / $(i + 5)}' > "$work/ratios"
+for f in 1:start-up 4:first\ paint 5:page\ loaded 2:PSS 3:RSS; do
+  printf '%-20s %.2f\n' "${f#*:}" "$(awk -v c="${f%%:*}" '$1 == c {print $2}' "$work/ratios" | median)"
+done

@@ -12,6 +12,7 @@
 #include <array>
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 namespace {
 
@@ -105,7 +106,10 @@ void useJapaneseUiFont()
 }
 
 FontsReadAhead::FontsReadAhead()
-    : m_thread(QThread::create([] { (void)QFontDatabase::families(); }))
+    : m_thread(QThread::create([] {
+        (void)QFontDatabase::families();
+        malloc_trim(0);
+    }))
 {
     m_thread->start();
 #if QT_CONFIG(accessibility)
@@ -120,7 +124,12 @@ FontsReadAhead::~FontsReadAhead()
 }
 
 FontconfigAhead::FontconfigAhead()
-    : m_thread([] { FcInit(); })
+    : m_thread([] {
+        FcInit();
+        // What the thread's own heap holds free goes back: it would
+        // otherwise stay with the program for the whole run.
+        malloc_trim(0);
+    })
 {
 }
 
