@@ -123,6 +123,10 @@ public:
     // Colour and font family of the character at pos (tests and checks).
     ColorNumber colorAt(int pos) const;
     QString fontNameAt(int pos) const;
+    // The format the character at document position docPos is drawn with,
+    // and the stretch [*from, *to) around it drawn alike (assistive
+    // technology, SrcBoxAccessible).
+    QTextCharFormat shownRun(int docPos, int *from, int *to) const;
 
     // --- the control as a whole ---
     QString fontName() const;
