@@ -228,8 +228,17 @@ private:
         a[QStringLiteral("color")] = rgb(fg.style() == Qt::NoBrush ? box()->palette().color(QPalette::Text) : fg.color());
         const QBrush bg = f.background();
         a[QStringLiteral("background-color")] = rgb(bg.style() == Qt::NoBrush ? toQColor(box()->backColor()) : bg.color());
-        if (block.isValid() && block.textDirection() == Qt::RightToLeft)
-            a[QStringLiteral("writing-mode")] = QStringLiteral("rl");
+        if (block.isValid()) {
+            if (block.textDirection() == Qt::RightToLeft)
+                a[QStringLiteral("writing-mode")] = QStringLiteral("rl");
+            switch (block.blockFormat().alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) {
+            case Qt::AlignLeft: a[QStringLiteral("text-align")] = QStringLiteral("left"); break;
+            case Qt::AlignRight: a[QStringLiteral("text-align")] = QStringLiteral("right"); break;
+            case Qt::AlignHCenter: a[QStringLiteral("text-align")] = QStringLiteral("center"); break;
+            case Qt::AlignJustify: a[QStringLiteral("text-align")] = QStringLiteral("justify"); break;
+            default: break;
+            }
+        }
         QString out;
         for (const auto &[name, value] : a)
             out += name + QLatin1Char(':') + value + QLatin1Char(';');

@@ -181,6 +181,7 @@ private slots:
     void road();
     void listsAreWhereXPutsThem();
     void listTellsAccessibilityTheCurrentEntry();
+    void editorTellsAccessibilityTheColoursDrawn();
     void newUserStartsTypingInTheEditor();
     void japaneseThroughFcitx5();
     void cleanupTestCase();
@@ -342,6 +343,88 @@ void TestDesktopTyping::listTellsAccessibilityTheCurrentEntry()
     QTRY_VERIFY(!lf->isVisible());
 }
 
+
+namespace {
+
+// A D-Bus call from another process, as a screen reader makes it; the
+// program's event loop runs meanwhile, so that its bridge can answer.
+QString gdbus(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call")} + args);
+    if (!p.waitForStarted(10000) || !QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Where AT-SPI clients reach this program's accessible objects: the
+// accessibility bus and the bridge's name on it (empty when not found).
+QPair<QString, QString> accessibilityBridge()
+{
+    const QString reply = gdbus({QStringLiteral("--session"), QStringLiteral("--dest"), QStringLiteral("org.a11y.Bus"),
+                                 QStringLiteral("--object-path"), QStringLiteral("/org/a11y/bus"),
+                                 QStringLiteral("--method"), QStringLiteral("org.a11y.Bus.GetAddress")});
+    const auto address = QRegularExpression(QStringLiteral("^\\('([^']+)',\\)$")).match(reply);
+    if (!address.hasMatch())
+        return {};
+    const QStringList bus{QStringLiteral("--address"), address.captured(1)};
+    const QStringList daemon{QStringLiteral("--dest"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
+                             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("--method")};
+    const QString names = gdbus(bus + daemon + QStringList{QStringLiteral("org.freedesktop.DBus.ListNames")});
+    auto it = QRegularExpression(QStringLiteral("'(:[0-9.]+)'")).globalMatch(names);
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        const QString pid = gdbus(bus + daemon + QStringList{QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"), name});
+        if (pid == QStringLiteral("(uint32 %1,)").arg(QCoreApplication::applicationPid()))
+            return {address.captured(1), name};
+    }
+    return {};
+}
+
+} // namespace
+
+void TestDesktopTyping::editorTellsAccessibilityTheColoursDrawn()
+{
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000))
+        QSKIP("no accessibility bridge in this session");
+    if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty())
+        QSKIP("no gdbus to ask the accessibility bus");
+    const auto [address, bridge] = accessibilityBridge();
+    QVERIFY2(!bridge.isEmpty(), "the program's accessibility bridge is not on the accessibility bus");
+    QAccessibleInterface *editor = QAccessible::queryAccessibleInterface(app.box());
+    QVERIFY(editor);
+    const QStringList object{QStringLiteral("--address"), address, QStringLiteral("--dest"), bridge, QStringLiteral("--object-path"),
+                             QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(editor)),
+                             QStringLiteral("--method")};
+    QCOMPARE(gdbus(object + QStringList{QStringLiteral("org.freedesktop.DBus.Properties.Get"), QStringLiteral("org.a11y.atspi.Accessible"),
+                                        QStringLiteral("Name")}),
+             QStringLiteral("(<'SrcBox'>,)"));
+    // fg-color and family-name of one character, as AT-SPI gives them.
+    auto drawn = [&](int offset) {
+        const QString reply = gdbus(object + QStringList{QStringLiteral("org.a11y.atspi.Text.GetAttributes"), QString::number(offset)});
+        const QString fg = QRegularExpression(QStringLiteral("'fg-color': '([0-9,]+)'")).match(reply).captured(1);
+        const QString family = QRegularExpression(QStringLiteral("'family-name': '\"([^\"]*)\"'")).match(reply).captured(1);
+        return fg + QLatin1Char(' ') + family;
+    };
+    auto expect = [](ColorNumber c, const QString &family) {
+        return QStringLiteral("%1,%2,%3 %4").arg(c & 0xFF).arg(c >> 8 & 0xFF).arg(c >> 16 & 0xFF).arg(family);
+    };
+    const DisplayColorsRec &dc = app.ctx().DisplayColors;
+    app.box()->setFontName(dc.strfont);
+    app.setText(QStringLiteral("<P>x</P>"), 4);
+    app.box()->formatRange(0, 8, dc.str, dc.strfont);   // a page as it opens
+    QCOMPARE(drawn(1), expect(dc.str, dc.strfont));
+    QVERIFY(send({{true, QStringLiteral("F11")}}, 30));
+    QTRY_VERIFY(app.box()->isEnabled() && !app.box()->isReadOnly());
+    QCOMPARE(drawn(1), expect(dc.tag, dc.tagfont));      // "P"
+    QCOMPARE(drawn(3), expect(dc.str, dc.strfont));      // "x"
+    QVERIFY(send({{false, QStringLiteral("yz")}}, 30));
+    QTRY_COMPARE(app.box()->text(), QStringLiteral("<P>xyz</P>"));
+    QCOMPARE(drawn(5), expect(dc.str, dc.strfont));      // "z", typed
+    QCOMPARE(drawn(7), expect(dc.tag, dc.tagfont));      // "/", still the tag's
+}
 
 void TestDesktopTyping::newUserStartsTypingInTheEditor()
 {
