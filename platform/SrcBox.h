@@ -32,8 +32,9 @@
 // The implementation is split by concern, each part's header stating its
 // contract: SrcBoxPositions (the CR LF position model and the reads),
 // SrcBoxRuns (formatting and the lazy colour runs of a pass), SrcBoxInput
-// (keys, input method, mouse), SrcBoxDrop (drag and drop, clipboard);
-// SrcBoxGuards (change notification). SrcBox.cpp holds the edits, the
+// (keys, input method, mouse), SrcBoxDrop (drag and drop, clipboard),
+// SrcBoxAccessible (what assistive technology reads: each character's colour
+// and font as drawn); SrcBoxGuards (change notification). SrcBox.cpp holds the edits, the
 // selection, find, the view holds and the control as a whole.
 #include "platform/Color.h"
 
