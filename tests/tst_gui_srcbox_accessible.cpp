@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(box()->selText(), QStringLiteral("ab"));
         int s = -1, e = -1;
         t->selection(0, &s, &e);
-        QCOMPARE(QPair(s, e), QPair(3, 5));
+        QCOMPARE((QPair<int, int>(s, e)), (QPair<int, int>(3, 5)));
         QCOMPARE(t->textAtOffset(11, QAccessible::LineBoundary, &s, &e), QStringLiteral("cd"));
         QVERIFY(t->characterRect(3).width() > 0);
         const QRect r4 = t->characterRect(4);
