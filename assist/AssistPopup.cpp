@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
+#include <cmath>
 
 // --- AssistList ---
 
@@ -116,8 +117,9 @@ constexpr quint32 kSlideX = 1, kSlideY = 2, kFlipY = 8;
 // A tool-tip window with the main window as its transient parent: on X11 an
 // override-redirect window exactly where asked, on Wayland an xdg_popup of
 // the main window without a grab, so the keyboard stays with the editor and
-// the compositor keeps the list whole on the screen, past the main
-// window's edge if need be.
+// the list may reach past the main window's edge (a compositor that applies
+// the positioner's adjustments, as mutter and kwin do, also keeps it on the
+// output; weston leaves a pop-up where asked).
 AssistPopup::AssistPopup(Context &ctx, QWidget *owner, const QString &name)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     , m_ctx(ctx)
@@ -234,6 +236,12 @@ double AssistPopup::prepareActivation(const QRect &caret)
             area = scr->availableGeometry();
     }
     m_caret = caret;
+    // At a fractional scale the window's place is rounded to the screen's
+    // pixels, maybe up into the line's last row: one pixel more keeps it
+    // clear.
+    const qreal dpr = ed->devicePixelRatioF();
+    if (dpr != std::floor(dpr))
+        m_caret.setHeight(m_caret.height() + 1);
     m_area = area;
     place();
     return fs;

@@ -22,8 +22,10 @@
 //   caret as it is then, after the opening character went in and was laid
 //   out (at a wrap point: at the start of the next visual line): its top
 //   under the caret line's bottom, above the line when there is no room
-//   below, whole on the screen (PopupLogic::placeAtCaret). On Wayland the
-//   compositor, which alone knows where the main window is, keeps it whole.
+//   below, whole on the screen (PopupLogic::placeAtCaret). On Wayland,
+//   where only the compositor knows where the main window is, the list is
+//   never cut by the main window's edge, and the compositor keeps it on the
+//   output where it applies the positioner's adjustments.
 // - While shown, the editor hands it every key, translated once
 //   (SrcBoxKeyTaker): character keys go first to windowKey(), then to
 //   listKey(); other keys (arrows, page keys) move the list's selection as

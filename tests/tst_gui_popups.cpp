@@ -47,6 +47,15 @@ QRect caretOnScreen(App &app)
     return QRect(app.box()->mapToGlobal(r.topLeft()), r.size());
 }
 
+// Whether a list's top edge is right under the caret's line, in the
+// screen's own pixels too (QT_SCALE_FACTOR): on no row of the line, and at
+// most one pixel lower than that.
+bool underLine(int top, const QRect &caret, qreal dpr)
+{
+    const int lineEnd = int(std::ceil((caret.top() + caret.height()) * dpr));
+    return std::floor(top * dpr) >= lineEnd && top <= caret.top() + caret.height() + 1;
+}
+
 } // namespace
 
 class TestPopups : public QObject
@@ -174,7 +183,8 @@ void TestPopups::tagListOpensUnderCaret()
     // At the caret after the "<", its top right under the caret line's
     // bottom: the line's descent stays visible.
     const QRect caret = caretOnScreen(app);
-    QCOMPARE(lf->pos(), QPoint(caret.left(), caret.top() + caret.height()));
+    QCOMPARE(lf->x(), caret.left());
+    QVERIFY(underLine(lf->y(), caret, lf->devicePixelRatioF()));
     QCOMPARE(lf->PosLabel.Left, std::round(Twips::fromPxX(lf->x())));
     QCOMPARE(lf->PosLabel.Top, std::round(Twips::fromPxY(lf->y())));
     QCOMPARE(lf->List1->font().pointSizeF(), fs);
@@ -207,10 +217,12 @@ void TestPopups::tagListAtWrapPoint()
     const QRect caret = caretOnScreen(app);
     QVERIFY(caret.top() >= before.top() + before.height());
     Listform *lf = app.listform();
-    QCOMPARE(lf->pos(), QPoint(caret.left(), caret.top() + caret.height()));
+    QCOMPARE(lf->x(), caret.left());
+    QVERIFY(underLine(lf->y(), caret, lf->devicePixelRatioF()));
     // Typing on keeps it where it opened, at the start of the new line.
+    const QPoint opened = lf->pos();
     type(QStringLiteral("b"));
-    QCOMPARE(lf->pos(), QPoint(caret.left(), caret.top() + caret.height()));
+    QCOMPARE(lf->pos(), opened);
     QVERIFY(lf->x() < before.left() - 100);
 }
 
@@ -269,7 +281,7 @@ void TestPopups::popupWholeOnScreen()
         // Above the line, 60 twips clear of it.
         QCOMPARE(list.top() + list.height(), caret.top() - Twips::toPxY(60));
     } else {
-        QCOMPARE(list.top(), caret.top() + caret.height());
+        QVERIFY(underLine(list.top(), caret, p->devicePixelRatioF()));
     }
     if (edge.contains(QLatin1String("right")))
         QCOMPARE(list.right(), area.right());
@@ -540,7 +552,8 @@ void TestPopups::attrListOpens()
     QCOMPARE(currentEntry(a), QStringLiteral("ALIGN"));
     QCOMPARE(a->List1->font().pointSizeF(), app.box()->fontSize());
     const QRect caret = caretOnScreen(app);
-    QCOMPARE(a->pos(), QPoint(caret.left(), caret.top() + caret.height()));
+    QCOMPARE(a->x(), caret.left());
+    QVERIFY(underLine(a->y(), caret, a->devicePixelRatioF()));
     QCOMPARE(app.box()->text(), QStringLiteral("<table "));
 }
 
