@@ -8,7 +8,6 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 
-
 namespace {
 
 int currentMode(const Context &ctx)

@@ -91,6 +91,7 @@ private slots:
     void attrListNothingToList_data();
     void attrListNothingToList();
     void attrListEqualsChain();
+    void equalsChainTypesThroughTheEditor();
     void valueListQuotesAndPlaceholder();
     void valueListMissingKeyWithinCount();
     void valueListRereadsFile();
@@ -649,6 +650,32 @@ void TestPopups::attrListEqualsChain()
     QCOMPARE(app.box()->selLength(), 0);
     QCOMPARE(app.box()->selStart(), app.box()->length());
     QTRY_VERIFY(app.box()->hasFocus());
+}
+
+void TestPopups::equalsChainTypesThroughTheEditor()
+{
+    // "=" on an attribute: one key press reaches the editor, none is made
+    // up, and the "=" put back after the attribute is typed as the editor
+    // types it (the typing rule colours it as tag text).
+    App app;
+    QVERIFY(openList(app, &App::attrs, QStringLiteral("x <TABLE"), QStringLiteral(" ")));
+    type(QStringLiteral("b"));
+    struct PressCount : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                ++presses;
+            return false;
+        }
+    } count;
+    app.box()->installEventFilter(&count);
+    type(QStringLiteral("="));
+    app.box()->removeEventFilter(&count);
+    QCOMPARE(count.presses, 1);
+    QCOMPARE(app.box()->text(), QStringLiteral("x <TABLE BORDER="));
+    QCOMPARE(app.box()->colorAt(app.box()->length() - 1), app.ctx().DisplayColors.tag);
+    QVERIFY(opened(app.values()));
 }
 
 void TestPopups::valueListQuotesAndPlaceholder()
