@@ -227,13 +227,17 @@ double AssistPopup::prepareActivation(const QRect &caret)
     List1->setFont(f);
     QRect area;
     if (!onWayland()) {
-        // A Wayland client does not know where its windows are: there the
-        // compositor keeps the list on the screen.
         const QScreen *scr = QGuiApplication::screenAt(caret.center());
         if (!scr)
             scr = ed->screen();
         if (scr)
             area = scr->availableGeometry();
+    } else if (const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+               main && (main->isMaximized() || main->isFullScreen())) {
+        // A Wayland client does not know where its windows are, and a
+        // compositor may leave a pop-up where asked, past the output's edge.
+        // A main window that fills the screen has its edges there, though.
+        area = QRect(main->mapToGlobal(QPoint(0, 0)), main->size());
     }
     m_caret = caret;
     // At a fractional scale the window's place is rounded to the screen's

@@ -571,6 +571,7 @@ void TestDesktopTyping::listWholeAtEdge_data()
     QTest::addColumn<QString>("edge");
     QTest::newRow("right") << "right";
     QTest::newRow("bottom") << "bottom";
+    QTest::newRow("bottom of a maximized main window") << "maximized";
 }
 
 void TestDesktopTyping::listWholeAtEdge()
@@ -588,7 +589,10 @@ void TestDesktopTyping::listWholeAtEdge()
     QVERIFY(app.ready());
     SrcBox *box = app.box();
     const QRect oldGeometry = app.w->geometry();
-    const auto restore = qScopeGuard([&] { app.w->setGeometry(oldGeometry); });
+    const auto restore = qScopeGuard([&] {
+        app.w->showNormal();
+        app.w->setGeometry(oldGeometry);
+    });
     const QString opener = QStringLiteral("<TABLE");
     QString text;
     if (edge == QLatin1String("right")) {
@@ -603,9 +607,22 @@ void TestDesktopTyping::listWholeAtEdge()
     } else {
         text = QStringLiteral("x\r\n").repeated(200) + opener;
     }
+    const bool maximized = edge == QLatin1String("maximized");
+    if (maximized && onX11()
+        && !run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id")))
+        QSKIP("no window manager to maximize the main window");
+    if (maximized) {
+        const QSize normal = app.w->size();
+        app.w->showMaximized();
+        QVERIFY2(QTest::qWaitFor([&] { return app.w->isMaximized() && app.w->size() != normal; }, 5000),
+                 "the main window was not maximized");
+        QTest::qWait(300);   // laid out at its new size
+        QVERIFY(app.ready());
+    }
     app.setText(text);
     box->ensureCursorVisible();
-    if (onX11()) {
+    if (onX11() && !maximized) {
         const QRect area = app.w->screen()->availableGeometry();
         const QRect frame = app.w->frameGeometry();
         QPoint to = frame.topLeft();
@@ -637,6 +654,11 @@ void TestDesktopTyping::listWholeAtEdge()
         QVERIFY2(!area.contains(QRect(caret.left(), caret.top() + caret.height(), a->width(), a->height())),
                  qPrintable(QStringLiteral("caret %1, screen %2: not at its edge").arg(rectText(caret), rectText(area))));
         QVERIFY2(area.contains(onScreen), qPrintable(QStringLiteral("list %1, screen %2").arg(rectText(onScreen), rectText(area))));
+    } else if (maximized) {
+        // The main window fills the screen: the list stays within it.
+        QVERIFY2(QRect(QPoint(0, 0), app.w->size() * dpr).contains(list),
+                 qPrintable(QStringLiteral("list %1 beyond the main window %2x%3")
+                                .arg(rectText(list)).arg(app.w->width()).arg(app.w->height())));
     } else {
         // The list reaches past the main window's edge.
         QVERIFY2(!QRect(QPoint(0, 0), app.w->size() * dpr).contains(list),
