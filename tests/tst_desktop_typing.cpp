@@ -182,10 +182,10 @@ private slots:
     void road_data();
     void road();
     void listsAreWhereXPutsThem();
-    void listTellsAccessibilityTheCurrentEntry();
     void listAtWrapPoint();
     void listWholeAtEdge_data();
     void listWholeAtEdge();
+    void listTellsAccessibilityTheCurrentEntry();
     void newUserStartsTypingInTheEditor();
     void japaneseThroughFcitx5();
     void cleanupTestCase();
