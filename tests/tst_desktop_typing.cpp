@@ -590,8 +590,14 @@ void TestDesktopTyping::listWholeAtEdge()
     SrcBox *box = app.box();
     const QRect oldGeometry = app.w->geometry();
     const auto restore = qScopeGuard([&] {
-        app.w->showNormal();
-        app.w->setGeometry(oldGeometry);
+        if (app.w->isMaximized()) {
+            // Back to its own size first: a Wayland compositor takes no
+            // other size while the window is maximized.
+            app.w->showNormal();
+            QTest::qWaitFor([&] { return !app.w->isMaximized() && app.w->size() != app.w->screen()->availableSize(); }, 5000);
+        }
+        if (onX11())
+            app.w->setGeometry(oldGeometry);
     });
     const QString opener = QStringLiteral("<TABLE");
     QString text;
