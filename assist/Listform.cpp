@@ -32,9 +32,9 @@ void Listform::loadList()
     List1->setEntries(DictFiles::readTagList(DictFiles::tagFile(m_ctx.programFolder, mode)));
 }
 
-bool Listform::activated()
+bool Listform::activated(const QRect &caret)
 {
-    prepareActivation();
+    prepareActivation(caret);
     sl = 0;
     if (SrcBox *ed = editor())
         ss = ed->selStart();
@@ -48,11 +48,11 @@ bool Listform::activated()
 
 void Listform::listKey(int key)
 {
-    if (key == 27 || key == '>') {
+    if (key == SrcBox::Key::Escape || key == '>') {
         hidePopup();            // a ">" is already in the editor
         return;
     }
-    if (key == ' ') {
+    if (key == SrcBox::Key::Space) {
         choose();
         return;
     }

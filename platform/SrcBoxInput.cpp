@@ -164,8 +164,24 @@ static bool mayEdit(const QKeyEvent *e)
 
 // --- keys ---
 
+bool SrcBox::event(QEvent *e)
+{
+    // While a list takes the keys, a key is the list's before it is any
+    // shortcut's.
+    if (e->type() == QEvent::ShortcutOverride && m_keyTaker && m_keyTaker->takesKeys(true)) {
+        e->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(e);
+}
+
 void SrcBox::keyPressEvent(QKeyEvent *e)
 {
+    if (m_keyTaker && m_keyTaker->takesKeys(true)
+        && m_keyTaker->takeKey(Key{winKeyCode(e), typedChar(e), shiftState(e->modifiers())})) {
+        e->accept();
+        return;
+    }
     // The owners hear of a typed change once the key is fully handled, so
     // that they may replace the text from their change handler.
     SrcBoxEditGuard guard(this);
@@ -225,8 +241,29 @@ void SrcBox::keyPress(QKeyEvent *e)
     QPlainTextEdit::keyPressEvent(e);
 }
 
+void SrcBox::typeChar(int ch)
+{
+    SrcBoxEditGuard guard(this);
+    editingSelection([&] {
+        int k = ch;
+        if (onKeyPress)
+            onKeyPress(k, 0);
+        if (k <= 0)
+            return;
+        const char32_t u = char32_t(k);
+        QTextCursor c = textCursor();
+        insertPlain(c, QString::fromUcs4(&u, 1));
+        setTextCursor(c);
+    });
+    ensureCursorVisible();
+}
+
 void SrcBox::keyReleaseEvent(QKeyEvent *e)
 {
+    if (m_keyTaker && m_keyTaker->takesKeys(false)) {
+        e->accept();
+        return;
+    }
     const int code = winKeyCode(e);
     if (onKeyUp && code)
         onKeyUp(code, shiftState(e->modifiers()));

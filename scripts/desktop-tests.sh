@@ -92,8 +92,11 @@ if [ "${1:-}" = "--inside" ]; then
       wait_for xfwm4 30 wm_running || { cat "$log"; exit 1; } ;;
     weston)
       wayland_runtime
+      # No on-screen keyboard: weston's own would cover the lists at the
+      # bottom of its output, where the tests look at them.
+      printf '%s\n' '[input-method]' 'path=/bin/true' >"$runtime/weston.ini"
       weston --backend=x11-backend.so --width=1280 --height=1000 --socket="$socket" \
-        --idle-time=0 >"$log" 2>&1 &
+        --config="$runtime/weston.ini" --idle-time=0 >"$log" 2>&1 &
       pids+=($!)
       wait_for weston 30 test -S "$runtime/$socket" || { cat "$log"; exit 1; }
       # The X server's keys go where the pointer is: into weston's window.
