@@ -164,8 +164,22 @@ static bool mayEdit(const QKeyEvent *e)
 
 // --- keys ---
 
+// Alt with a character is a menu's key, never text: a key with no menu
+// behind it does nothing rather than type its letter into the page.
+static bool altCharacter(const QKeyEvent *e)
+{
+    if (!(e->modifiers() & Qt::AltModifier) || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
 void SrcBox::keyPressEvent(QKeyEvent *e)
 {
+    if (altCharacter(e)) {
+        e->ignore();
+        return;
+    }
     // The owners hear of a typed change once the key is fully handled, so
     // that they may replace the text from their change handler.
     SrcBoxEditGuard guard(this);

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 
 using namespace assisttest;
@@ -43,6 +45,8 @@ private slots:
     void inputMethodCommit_data();
     void inputMethodCommit();
     void noPopupWhileComposing();
+    void altLetterIsAMenuKey_data();
+    void altLetterIsAMenuKey();
     void wholeRoad();
 };
 
@@ -438,6 +442,45 @@ void TestKeys::noPopupWhileComposing()
     done.setCommitString(QStringLiteral("に"));
     QCoreApplication::sendEvent(app.box(), &done);
     QCOMPARE(app.box()->text(), QStringLiteral("x<に"));
+}
+
+void TestKeys::altLetterIsAMenuKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("menu");   // the menu it opens, or none
+    QTest::newRow("Alt+F opens the file menu") << int(Qt::Key_F) << int(Qt::AltModifier) << "mnFile";
+    QTest::newRow("Alt+E opens the edit menu") << int(Qt::Key_E) << int(Qt::AltModifier) << "mnuEdit";
+    QTest::newRow("Alt+X: no menu") << int(Qt::Key_X) << int(Qt::AltModifier) << "";
+    QTest::newRow("Alt+Shift+B: no menu") << int(Qt::Key_B) << int(Qt::AltModifier | Qt::ShiftModifier) << "";
+    QTest::newRow("Alt+1: no menu") << int(Qt::Key_1) << int(Qt::AltModifier) << "";
+    // A "<" typed with Alt is no "<": no list opens either.
+    QTest::newRow("Alt+<: no menu, no list") << int(Qt::Key_Less) << int(Qt::AltModifier) << "";
+}
+
+void TestKeys::altLetterIsAMenuKey()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, menu);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<p>"));
+    QTest::keyClick(app.box(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(app.box()->text(), QStringLiteral("<p>"));
+    QVERIFY(!app.listform()->isVisible() && !app.listform()->isPopUpPending());
+    QMenu *open = nullptr;
+    for (QMenu *m : app.w->menuBar()->findChildren<QMenu *>())
+        if (m->isVisible())
+            open = m;
+    if (menu.isEmpty()) {
+        QVERIFY2(!open, qPrintable(open ? open->objectName() : QString()));
+        return;
+    }
+    QTRY_VERIFY(open);
+    QCOMPARE(open->objectName(), menu);
+    open->close();
 }
 
 void TestKeys::wholeRoad()
