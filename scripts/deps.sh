@@ -11,7 +11,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils
   desktop-file-utils appstream
   # typing tests under real desktops (scripts/desktop-tests.sh), Japanese input
-  mutter xwayland weston qt6-wayland dbus-daemon fcitx5 fcitx5-frontend-qt6 fcitx5-anthy
+  mutter xwayland weston qt6-wayland dbus-daemon fcitx5 fcitx5-frontend-qt6 fcitx5-anthy ibus ibus-anthy
   # the checked build and the fuzz targets (scripts/build-checked.sh); llvm
   # brings llvm-symbolizer, without which sanitizer reports name no functions
   clang libclang-rt-dev llvm

@@ -11,6 +11,7 @@
 #include "app/display_check.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
@@ -20,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QScopeGuard>
+
+#include <sched.h>
+#include <sys/resource.h>
 
 using namespace assisttest;
 
@@ -183,12 +187,16 @@ private slots:
     void listTellsAccessibilityTheCurrentEntry();
     void newUserStartsTypingInTheEditor();
     void japaneseThroughFcitx5();
+    void keysInOrderUnderLoad();   // last: the program stays at nice 10
     void cleanupTestCase();
 
 private:
     // Types the road from outside and waits until the keys have come.
     bool send(const QList<Step> &road, int delayMs);
     std::unique_ptr<App> m_app;
+    // While the program is held to one processor: where the key sender runs.
+    bool m_keysFree = false;
+    cpu_set_t m_keysCpus;
 };
 
 void TestDesktopTyping::initTestCase()
@@ -228,6 +236,10 @@ bool TestDesktopTyping::send(const QList<Step> &road, int delayMs)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), keysDisplay);
         xdotool.setProcessEnvironment(env);
+    }
+    if (m_keysFree) {
+        const cpu_set_t cpus = m_keysCpus;
+        xdotool.setChildProcessModifier([cpus] { sched_setaffinity(0, sizeof cpus, &cpus); setpriority(PRIO_PROCESS, 0, 0); });
     }
     xdotool.start(QStringLiteral("xdotool"), xdotoolArgs(road, delayMs));
     if (!xdotool.waitForStarted(10000))
@@ -430,6 +442,69 @@ void TestDesktopTyping::japaneseThroughFcitx5()
     // Converted text is document text, and opened no list.
     QCOMPARE(app.box()->colorAt(3), app.ctx().DisplayColors.str);
     QVERIFY(!app.listform()->isVisible());
+}
+
+void TestDesktopTyping::keysInOrderUnderLoad()
+{
+    // As a fast typist on a busy machine: the program at nice 10, its window
+    // thread on one processor beside two busy processes (its other threads
+    // and the input method free to answer meanwhile), the same road again
+    // and again. An input method module that hands a key back late while a
+    // later one goes straight through wrote "<BASE" or "<BODYacdefghijb" for
+    // "<BODYabcdefghij" here a few times in a hundred.
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    cpu_set_t all;
+    QVERIFY(sched_getaffinity(0, sizeof all, &all) == 0);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &all))
+        ++cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &t : threads)
+        setpriority(PRIO_PROCESS, t.toInt(), 10);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    // The keys themselves come as fast as ever, from any processor.
+    m_keysCpus = all;
+    m_keysFree = true;
+    const auto unpin = qScopeGuard([&] {
+        m_keysFree = false;
+        sched_setaffinity(0, sizeof all, &all);
+    });
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setChildProcessModifier([one] { sched_setaffinity(0, sizeof one, &one); setpriority(PRIO_PROCESS, 0, 0); });
+        p->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        QVERIFY(p->waitForStarted());
+        busy.push_back(std::move(p));
+    }
+    const auto stop = qScopeGuard([&] {
+        for (auto &p : busy) {
+            p->kill();
+            p->waitForFinished();
+        }
+    });
+    const QString start = QStringLiteral("<HTML>\r\n");
+    const QString want = start + QStringLiteral("<BODYabcdefghij");
+    constexpr int runs = 100;
+    QStringList wrong;
+    for (int i = 0; i < runs; ++i) {
+        app.setText(start);
+        QVERIFY(send({{false, QStringLiteral("<bo abcdefghij")}}, 0));
+        if (!QTest::qWaitFor([&] { return app.box()->text() == want; }, 3000))
+            wrong << app.box()->text().mid(start.size());
+        // A list that a wrong run left open closes before the next run.
+        const auto anyOpen = [&] { return app.listform()->isVisible() || app.attrs()->isVisible() || app.values()->isVisible(); };
+        if (anyOpen()) {
+            QVERIFY(send({{true, QStringLiteral("Escape")}}, 0));
+            QTRY_VERIFY(!anyOpen());
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs typed another text: %3")
+                                             .arg(wrong.size()).arg(runs).arg(wrong.join(QStringLiteral(", ")))));
 }
 
 QTEST_MAIN(TestDesktopTyping)
