@@ -128,7 +128,12 @@ if [ "${1:-}" = "--inside" ]; then
   fi
   echo "== desktop tests under $envname"
   rc=0
-  ctest --test-dir "$build" -L desktop --output-on-failure || rc=$?
+  # DESKTOP_COMMAND: another command to run in the session (a benchmark).
+  if [ -n "${DESKTOP_COMMAND:-}" ]; then
+    bash -c "$DESKTOP_COMMAND" || rc=$?
+  else
+    ctest --test-dir "$build" -L desktop --output-on-failure || rc=$?
+  fi
   [ "$rc" -eq 0 ] || { echo "-- $envname log:"; tail -20 "$log"; }
   rm -f "$log"
   exit "$rc"
