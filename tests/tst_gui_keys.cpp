@@ -47,6 +47,8 @@ private slots:
     void noPopupWhileComposing();
     void altLetterIsAMenuKey_data();
     void altLetterIsAMenuKey();
+    void keysInABurstKeepTheirOrder_data();
+    void keysInABurstKeepTheirOrder();
     void wholeRoad();
 };
 
@@ -481,6 +483,40 @@ void TestKeys::altLetterIsAMenuKey()
     QTRY_VERIFY(open);
     QCOMPARE(open->objectName(), menu);
     open->close();
+}
+
+void TestKeys::keysInABurstKeepTheirOrder_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("tag list chosen") << QStringLiteral("<bo abcdefghij");
+    QTest::newRow("tag, attribute and value lists") << QStringLiteral("<ta  bo=1 >xyz");
+    QTest::newRow("two tags, > between") << QStringLiteral("<tr abc><ti d>e");
+}
+
+void TestKeys::keysInABurstKeepTheirOrder()
+{
+    // Keys typed faster than the program runs wait together in its queue.
+    // The list that "<" opens is shown by a queued step: the keys already
+    // waiting behind the "<" must still go through it in their order, and
+    // give what the same keys give typed one at a time.
+    QFETCH(QString, keys);
+    App app;
+    QVERIFY(app.ready());
+    const QString start = QStringLiteral("<HTML>\r\n");
+    app.setText(start);
+    type(keys);
+    const QString oneByOne = app.box()->text();
+    QVERIFY2(oneByOne != start + keys, "the lists took no part");
+    for (AssistPopup *p : {static_cast<AssistPopup *>(app.listform()), static_cast<AssistPopup *>(app.attrs()),
+                           static_cast<AssistPopup *>(app.values())})
+        p->hidePopup();
+    app.setText(start);
+    for (const QChar c : keys) {
+        const int k = c.toUpper().unicode();
+        QCoreApplication::postEvent(app.box(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(app.box(), new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, QString(c)));
+    }
+    QTRY_COMPARE(app.box()->text(), oneByOne);
 }
 
 void TestKeys::wholeRoad()
