@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -187,6 +188,7 @@ private slots:
     void listTellsAccessibilityTheCurrentEntry();
     void newUserStartsTypingInTheEditor();
     void japaneseThroughFcitx5();
+    void altLetterFromOutside();
     void keysInOrderUnderLoad();   // last: the program stays at nice 10
     void cleanupTestCase();
 
@@ -442,6 +444,23 @@ void TestDesktopTyping::japaneseThroughFcitx5()
     // Converted text is document text, and opened no list.
     QCOMPARE(app.box()->colorAt(3), app.ctx().DisplayColors.str);
     QVERIFY(!app.listform()->isVisible());
+}
+
+void TestDesktopTyping::altLetterFromOutside()
+{
+    // Alt with a letter, as the keyboard sends it (Alt pressed first): a
+    // letter with no menu types nothing, Alt+F opens the file menu.
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<P>"));
+    QVERIFY(send({{true, QStringLiteral("alt+x alt+shift+b alt+f")}}, 30));
+    auto *file = app.w->findChild<QMenu *>(QStringLiteral("mnFile"));
+    QVERIFY(file);
+    QTRY_VERIFY(file->isVisible());
+    QCOMPARE(app.box()->text(), QStringLiteral("<P>"));
+    QVERIFY(send({{true, QStringLiteral("Escape Escape")}}, 30));
+    QTRY_VERIFY(!file->isVisible());
+    QVERIFY(app.ready());
 }
 
 void TestDesktopTyping::keysInOrderUnderLoad()
