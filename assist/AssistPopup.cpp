@@ -287,6 +287,9 @@ int AssistPopup::keyAscii(const QKeyEvent *e)
     default:
         break;
     }
+    // Alt with a character is a menu's key, no character to type.
+    if ((e->modifiers() & Qt::AltModifier) && !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return 0;
     const QString t = e->text();
     if (t.isEmpty())
         return 0;

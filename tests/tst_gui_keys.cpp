@@ -47,6 +47,7 @@ private slots:
     void noPopupWhileComposing();
     void altLetterIsAMenuKey_data();
     void altLetterIsAMenuKey();
+    void altLetterWithAListShown();
     void keysInABurstKeepTheirOrder_data();
     void keysInABurstKeepTheirOrder();
     void wholeRoad();
@@ -483,6 +484,24 @@ void TestKeys::altLetterIsAMenuKey()
     QTRY_VERIFY(open);
     QCOMPARE(open->objectName(), menu);
     open->close();
+}
+
+void TestKeys::altLetterWithAListShown()
+{
+    // The list takes the keys while it is shown; an Alt+letter is no
+    // character for it either.
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<p>"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    QTest::keyClick(app.box(), Qt::Key_X, Qt::AltModifier);
+    QTest::keyClick(app.box(), Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(app.box()->text(), QStringLiteral("<p><"));
+    QVERIFY(app.listform()->isVisible());
+    type(QStringLiteral("b"));
+    QCOMPARE(app.box()->text(), QStringLiteral("<p><b"));
 }
 
 void TestKeys::keysInABurstKeepTheirOrder_data()
