@@ -195,6 +195,8 @@ private slots:
 private:
     // Types the road from outside and waits until the keys have come.
     bool send(const QList<Step> &road, int delayMs);
+    // Runs xdotool with these arguments, as send() does.
+    bool xdotool(const QStringList &args);
     std::unique_ptr<App> m_app;
     // While the program is held to one processor: where the key sender runs.
     bool m_keysFree = false;
@@ -230,6 +232,11 @@ void TestDesktopTyping::cleanupTestCase()
 
 bool TestDesktopTyping::send(const QList<Step> &road, int delayMs)
 {
+    return xdotool(xdotoolArgs(road, delayMs));
+}
+
+bool TestDesktopTyping::xdotool(const QStringList &args)
+{
     QProcess xdotool;
     // Under a nested compositor the keys go to its window on the outer X
     // server, whatever display the program itself uses.
@@ -243,7 +250,7 @@ bool TestDesktopTyping::send(const QList<Step> &road, int delayMs)
         const cpu_set_t cpus = m_keysCpus;
         xdotool.setChildProcessModifier([cpus] { sched_setaffinity(0, sizeof cpus, &cpus); setpriority(PRIO_PROCESS, 0, 0); });
     }
-    xdotool.start(QStringLiteral("xdotool"), xdotoolArgs(road, delayMs));
+    xdotool.start(QStringLiteral("xdotool"), args);
     if (!xdotool.waitForStarted(10000))
         return false;
     // The program's own event loop runs while the keys come.
@@ -453,10 +460,16 @@ void TestDesktopTyping::altLetterFromOutside()
     App &app = *m_app;
     QVERIFY(app.ready());
     app.setText(QStringLiteral("<P>"));
-    QVERIFY(send({{true, QStringLiteral("alt+x alt+shift+b alt+f")}}, 30));
+    QVERIFY(send({{true, QStringLiteral("alt+x alt+shift+b")}}, 30));
+    // The keys held until the menu is there: weston refuses a menu's grab
+    // once a later key event (letting go of the F or of Alt) came before
+    // it, and closes the menu at once, Alt+E's as well.
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("keydown"), QStringLiteral("f")}));
     auto *file = app.w->findChild<QMenu *>(QStringLiteral("mnFile"));
     QVERIFY(file);
-    QTRY_VERIFY(file->isVisible());
+    const bool opened = QTest::qWaitFor([&] { return file->isVisible(); }, 5000);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("f"), QStringLiteral("keyup"), QStringLiteral("alt")}));
+    QVERIFY2(opened, qPrintable(QStringLiteral("no menu; the editor has %1").arg(app.box()->text())));
     QCOMPARE(app.box()->text(), QStringLiteral("<P>"));
     QVERIFY(send({{true, QStringLiteral("Escape Escape")}}, 30));
     QTRY_VERIFY(!file->isVisible());
