@@ -164,6 +164,16 @@ static bool mayEdit(const QKeyEvent *e)
 
 // --- keys ---
 
+// Alt with a character is a menu's key, never text: a key with no menu
+// behind it does nothing rather than type its letter into the page.
+static bool altCharacter(const QKeyEvent *e)
+{
+    if (!(e->modifiers() & Qt::AltModifier) || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
 bool SrcBox::event(QEvent *e)
 {
     // While a list takes the keys, a key is the list's before it is any
@@ -177,6 +187,10 @@ bool SrcBox::event(QEvent *e)
 
 void SrcBox::keyPressEvent(QKeyEvent *e)
 {
+    if (altCharacter(e)) {
+        e->ignore();
+        return;
+    }
     if (m_keyTaker && m_keyTaker->takesKeys(true)
         && m_keyTaker->takeKey(Key{winKeyCode(e), typedChar(e), shiftState(e->modifiers())})) {
         e->accept();

@@ -17,6 +17,7 @@
 #include "shell/K7Qmodule.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QGuiApplication>
 #include <QCloseEvent>
@@ -205,6 +206,15 @@ void K7Qmain::createMenus()
 
     QMenu *mnFile = bar->addMenu(QStringLiteral("ファイル(F)"));
     mnFile->setObjectName(QStringLiteral("mnFile"));
+    // Its caption shows Alt+F without marking the letter as a mnemonic; the
+    // key opens the menu all the same.
+    auto *fileKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
+    connect(fileKey, &QShortcut::activated, bar, [bar, mnFile] {
+        bar->setActiveAction(mnFile->menuAction());
+        // As a menu opened by its marked letter: its first item current.
+        if (!mnFile->actions().isEmpty())
+            mnFile->setActiveAction(mnFile->actions().first());
+    });
     mnOpen = item(mnFile, QStringLiteral("mnOpen"), QStringLiteral("開く(O)"), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnFnew = item(mnFile, QStringLiteral("mnFnew"), QStringLiteral("新規"), QKeySequence(Qt::CTRL | Qt::Key_N));
     mnSave = item(mnFile, QStringLiteral("mnSave"), QStringLiteral("名前を付けて保存"));

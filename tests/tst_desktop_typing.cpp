@@ -11,10 +11,12 @@
 #include "app/display_check.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHash>
 #include <cmath>
 #include <QImage>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -22,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QScopeGuard>
+
+#include <sched.h>
+#include <sys/resource.h>
 
 using namespace assisttest;
 
@@ -189,12 +194,19 @@ private slots:
     void editorTellsAccessibilityTheColoursDrawn();
     void newUserStartsTypingInTheEditor();
     void japaneseThroughFcitx5();
+    void altLetterFromOutside();
+    void keysInOrderUnderLoad();   // last: the program stays at nice 10
     void cleanupTestCase();
 
 private:
     // Types the road from outside and waits until the keys have come.
     bool send(const QList<Step> &road, int delayMs);
+    // Runs xdotool with these arguments, as send() does.
+    bool xdotool(const QStringList &args);
     std::unique_ptr<App> m_app;
+    // While the program is held to one processor: where the key sender runs.
+    bool m_keysFree = false;
+    cpu_set_t m_keysCpus;
 };
 
 void TestDesktopTyping::initTestCase()
@@ -226,6 +238,11 @@ void TestDesktopTyping::cleanupTestCase()
 
 bool TestDesktopTyping::send(const QList<Step> &road, int delayMs)
 {
+    return xdotool(xdotoolArgs(road, delayMs));
+}
+
+bool TestDesktopTyping::xdotool(const QStringList &args)
+{
     QProcess xdotool;
     // Under a nested compositor the keys go to its window on the outer X
     // server, whatever display the program itself uses.
@@ -235,7 +252,11 @@ bool TestDesktopTyping::send(const QList<Step> &road, int delayMs)
         env.insert(QStringLiteral("DISPLAY"), keysDisplay);
         xdotool.setProcessEnvironment(env);
     }
-    xdotool.start(QStringLiteral("xdotool"), xdotoolArgs(road, delayMs));
+    if (m_keysFree) {
+        const cpu_set_t cpus = m_keysCpus;
+        xdotool.setChildProcessModifier([cpus] { sched_setaffinity(0, sizeof cpus, &cpus); setpriority(PRIO_PROCESS, 0, 0); });
+    }
+    xdotool.start(QStringLiteral("xdotool"), args);
     if (!xdotool.waitForStarted(10000))
         return false;
     // The program's own event loop runs while the keys come.
@@ -786,6 +807,92 @@ void TestDesktopTyping::listWholeAtEdge()
                                    .arg(want.width()).arg(want.height())));
     QVERIFY(send({{true, QStringLiteral("Escape")}}, 30));
     QTRY_VERIFY(!a->isVisible());
+}
+
+void TestDesktopTyping::altLetterFromOutside()
+{
+    // Alt with a letter, as the keyboard sends it (Alt pressed first): a
+    // letter with no menu types nothing, Alt+F opens the file menu.
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<P>"));
+    QVERIFY(send({{true, QStringLiteral("alt+x alt+shift+b")}}, 30));
+    // The keys held until the menu is there: weston refuses a menu's grab
+    // once a later key event (letting go of the F or of Alt) came before
+    // it, and closes the menu at once, Alt+E's as well.
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("keydown"), QStringLiteral("f")}));
+    auto *file = app.w->findChild<QMenu *>(QStringLiteral("mnFile"));
+    QVERIFY(file);
+    const bool opened = QTest::qWaitFor([&] { return file->isVisible(); }, 5000);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("f"), QStringLiteral("keyup"), QStringLiteral("alt")}));
+    QVERIFY2(opened, qPrintable(QStringLiteral("no menu; the editor has %1").arg(app.box()->text())));
+    QCOMPARE(app.box()->text(), QStringLiteral("<P>"));
+    QVERIFY(send({{true, QStringLiteral("Escape Escape")}}, 30));
+    QTRY_VERIFY(!file->isVisible());
+    QVERIFY(app.ready());
+}
+
+void TestDesktopTyping::keysInOrderUnderLoad()
+{
+    // As a fast typist on a busy machine: the program at nice 10, its window
+    // thread on one processor beside two busy processes (its other threads
+    // and the input method free to answer meanwhile), the same road again
+    // and again. An input method module that hands a key back late while a
+    // later one goes straight through wrote "<BASE" or "<BODYacdefghijb" for
+    // "<BODYabcdefghij" here a few times in a hundred.
+    App &app = *m_app;
+    QVERIFY(app.ready());
+    cpu_set_t all;
+    QVERIFY(sched_getaffinity(0, sizeof all, &all) == 0);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &all))
+        ++cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &t : threads)
+        setpriority(PRIO_PROCESS, t.toInt(), 10);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    // The keys themselves come as fast as ever, from any processor.
+    m_keysCpus = all;
+    m_keysFree = true;
+    const auto unpin = qScopeGuard([&] {
+        m_keysFree = false;
+        sched_setaffinity(0, sizeof all, &all);
+    });
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setChildProcessModifier([one] { sched_setaffinity(0, sizeof one, &one); setpriority(PRIO_PROCESS, 0, 0); });
+        p->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        QVERIFY(p->waitForStarted());
+        busy.push_back(std::move(p));
+    }
+    const auto stop = qScopeGuard([&] {
+        for (auto &p : busy) {
+            p->kill();
+            p->waitForFinished();
+        }
+    });
+    const QString start = QStringLiteral("<HTML>\r\n");
+    const QString want = start + QStringLiteral("<BODYabcdefghij");
+    constexpr int runs = 100;
+    QStringList wrong;
+    for (int i = 0; i < runs; ++i) {
+        app.setText(start);
+        QVERIFY(send({{false, QStringLiteral("<bo abcdefghij")}}, 0));
+        if (!QTest::qWaitFor([&] { return app.box()->text() == want; }, 3000))
+            wrong << app.box()->text().mid(start.size());
+        // A list that a wrong run left open closes before the next run.
+        const auto anyOpen = [&] { return app.listform()->isVisible() || app.attrs()->isVisible() || app.values()->isVisible(); };
+        if (anyOpen()) {
+            QVERIFY(send({{true, QStringLiteral("Escape")}}, 0));
+            QTRY_VERIFY(!anyOpen());
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 runs typed another text: %3")
+                                             .arg(wrong.size()).arg(runs).arg(wrong.join(QStringLiteral(", ")))));
 }
 
 QTEST_MAIN(TestDesktopTyping)
