@@ -698,7 +698,7 @@ void TestDesktopTyping::listWholeAtEdge()
             // Back to its own size first: a Wayland compositor takes no
             // other size while the window is maximized.
             app.w->showNormal();
-            QTest::qWaitFor([&] { return !app.w->isMaximized() && app.w->size() != app.w->screen()->availableSize(); }, 5000);
+            (void)QTest::qWaitFor([&] { return !app.w->isMaximized() && app.w->size() != app.w->screen()->availableSize(); }, 5000);
         }
         if (onX11())
             app.w->setGeometry(oldGeometry);
