@@ -8,6 +8,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace srcbox {
 
@@ -295,8 +297,26 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
     const int to = c.selectionEnd() + std::max(0, e->replacementStart() + e->replacementLength());
     const bool commits = !e->commitString().isEmpty() || e->replacementLength() > 0;
     if (!commits) {
-        if (!e->preeditString().isEmpty())
+        if (!e->preeditString().isEmpty()) {
             bakeStep(from, to);
+        } else if (!m_composing) {
+            // An event without text (IBus sends one at every change of
+            // focus) has Qt set the caret line's layout formats to the
+            // event's, none, which also reads as a change of the line: the
+            // colours kept for it and its neighbours would be gone. The text
+            // is as it was, so it is formatting, and the colours stay.
+            QTextBlock line = c.block();
+            QTextLayout *layout = line.layout();
+            const QList<QTextLayout::FormatRange> kept = layout ? layout->formats() : QList<QTextLayout::FormatRange>();
+            const int state = line.userState();
+            SrcBoxFormatGuard formatting(m_formatDepth);
+            inputMethod(e);
+            if (layout && layout->formats() != kept) {
+                layout->setFormats(kept);
+                line.setUserState(state);
+            }
+            return;
+        }
         inputMethod(e);
         return;
     }

@@ -11,6 +11,7 @@
 #include "app/display_check.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
@@ -442,7 +443,13 @@ void TestDesktopTyping::editorTellsAccessibilityTheColoursDrawn()
     app.setText(QStringLiteral("<P>x</P>"), 4);
     app.box()->formatRange(0, 8, dc.str, dc.strfont);   // a page as it opens
     QCOMPARE(drawn(1), expect(dc.str, dc.strfont));
-    QVERIFY(send({{true, QStringLiteral("F11")}}, 30));
+    // IBus's Anthy keeps F11 for its dictionary tool, in every program: there
+    // the menu item stands in for the key. The input method's own events on
+    // the way (focus moves as the pass disables the editor) still come.
+    if (qEnvironmentVariable("QT_IM_MODULE") == QLatin1String("ibus"))
+        app.w->findChild<QAction *>(QStringLiteral("mncoldsp"))->trigger();
+    else
+        QVERIFY(send({{true, QStringLiteral("F11")}}, 30));
     QTRY_VERIFY(app.box()->isEnabled() && !app.box()->isReadOnly());
     QCOMPARE(drawn(1), expect(dc.tag, dc.tagfont));      // "P"
     QCOMPARE(drawn(3), expect(dc.str, dc.strfont));      // "x"

@@ -26,6 +26,8 @@ private slots:
     void typeChar_data();
     void typeChar();
     void inputMethodCommit();
+    void inputMethodWithoutTextKeepsColours_data();
+    void inputMethodWithoutTextKeepsColours();
     void manualDrop();
 
 private:
@@ -320,6 +322,48 @@ void TestSrcBoxInput::inputMethodCommit()
     QCOMPARE(box.colorAt(1), kRed);
     QCOMPARE(box.colorAt(2), kBlue);
     QCOMPARE(box.colorAt(4), kBlue);
+}
+
+void TestSrcBoxInput::inputMethodWithoutTextKeepsColours_data()
+{
+    // Input methods send events that carry no text: IBus on every focus
+    // change, a cancelled composition, a caret move.
+    QTest::addColumn<bool>("composeFirst");
+    QTest::addColumn<bool>("cursorAttribute");
+    QTest::newRow("empty") << false << false;
+    QTest::newRow("caret attribute only") << false << true;
+    QTest::newRow("composition cancelled") << true << false;
+}
+
+void TestSrcBoxInput::inputMethodWithoutTextKeepsColours()
+{
+    QFETCH(bool, composeFirst);
+    QFETCH(bool, cursorAttribute);
+    SrcBox box;
+    box.show();
+    box.setFocus();
+    const QString text = QStringLiteral("<P>x</P>\r\n<B>y</B>");
+    box.setText(text);
+    box.setSelStart(4);
+    // The colours as a colouring pass leaves them: kept for the lines.
+    box.beginFormatBatch();
+    box.formatRuns(text, {{3, 4}, {13, 14}}, kBlue, QStringLiteral("MS UI Gothic"));
+    box.formatRuns(text, {{0, 3}, {4, 8}, {10, 13}, {14, 18}}, kRed, QStringLiteral("Courier New"));
+    box.endFormatBatch();
+    QCOMPARE(box.colorAt(1), kRed);
+    if (composeFirst) {
+        QInputMethodEvent compose(QStringLiteral("に"), {});
+        QApplication::sendEvent(&box, &compose);
+    }
+    QList<QInputMethodEvent::Attribute> attrs;
+    if (cursorAttribute)
+        attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 0, 1);
+    QInputMethodEvent nothing(QString(), attrs);
+    QApplication::sendEvent(&box, &nothing);
+    QCOMPARE(box.text(), text);
+    for (const int at : {1, 3, 5, 11, 13, 15})
+        QVERIFY2(box.colorAt(at) == (at == 3 || at == 13 ? kBlue : kRed),
+                 qPrintable(QStringLiteral("character %1 drawn in %2").arg(at).arg(box.colorAt(at), 6, 16)));
 }
 
 void TestSrcBoxInput::manualDrop()
