@@ -185,7 +185,6 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
     showPreviewAndSize(ctx, host);
 }
 
-
 void PreviewTimerTick(Context &ctx, const PreviewHost &host)
 {
     const QString &p = host.copyPath;
