@@ -10,9 +10,9 @@
 //          loadFinished
 //   scheme - for a page without a declaration, a plain QWebEngineView too,
 //          but on a profile of its own that serves the page through the
-//          labelling scheme as ours does: what the engine's delivery
-//          through a scheme handler costs by itself, against which our own
-//          share of ours shows
+//          labelling scheme, whatever its size (ours leaves large pages to
+//          the browser's guess): what the engine's delivery through a
+//          scheme handler costs by itself
 // A page that declares its charset is shown from its file: URL, one without
 // through the labelling scheme; the second argument picks which.
 // They take turns, one F5 each per iteration, so that both meet the same
@@ -196,7 +196,10 @@ void BM_PreviewF5(benchmark::State &state)
         schemeView->resize(preview->srcbox1->size());
         schemeView->move(preview->x() + 80, preview->y() + 80);
         schemeView->show();
-        schemeView->load(PreviewScheme::urlForPath(schemeFile));
+        QUrl labelled;   // whatever its size: urlForPath leaves large pages to the browser's guess
+        labelled.setScheme(QString::fromLatin1(PreviewScheme::name));
+        labelled.setPath(schemeFile);
+        schemeView->load(labelled);
         if (!waitLoaded(schemeView.get()) || schemeView->url().scheme() != QLatin1String(PreviewScheme::name)) {
             state.SkipWithError("the scheme's view did not load through the scheme");
             return;

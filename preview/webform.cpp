@@ -389,6 +389,35 @@ void webform::loadElsewhere(const QUrl &wanted)
 
 void webform::navigationComplete(bool ok)
 {
+    const QUrl url = m_page ? srcbox1->url() : QUrl();
+    const QString charset = ok && url.isLocalFile() ? PreviewScheme::charsetToCheck(url.toLocalFile()) : QString();
+    if (charset.isEmpty()) {
+        finishNavigation(ok);
+        return;
+    }
+    // A large page left to the browser's guess: kept when read as its label
+    // says, else served labelled at the reader's place, and what was asked
+    // for this load goes with that one.
+    const QPointer<webform> self(this);
+    m_page->runJavaScript(QStringLiteral("[document.characterSet, window.scrollX, window.scrollY]"),
+                          QWebEngineScript::ApplicationWorld, [self, ok, url, charset](const QVariant &answer) {
+        if (!self)
+            return;
+        const QVariantList a = answer.toList();
+        if (a.size() != 3 || a.at(0).toString().compare(charset, Qt::CaseInsensitive) == 0
+            || self->srcbox1->url() != url) {
+            self->finishNavigation(ok);
+            return;
+        }
+        PreviewScheme::labelFromNowOn(url.toLocalFile());
+        if (!self->m_place)
+            self->m_place = QPointF(a.at(1).toDouble(), a.at(2).toDouble());
+        self->srcbox1->load(servingUrl(url));
+    });
+}
+
+void webform::finishNavigation(bool ok)
+{
     startupMark("preview page loaded");
     // Whatever load this was, what we asked for goes with it: the user's own
     // navigation afterwards keeps its place.

@@ -99,6 +99,7 @@ private:
     void layoutTopRow();
     void applyResizeRule();
     void navigationComplete(bool ok);
+    void finishNavigation(bool ok);
     void showCaretElement(const CaretElement &caret, std::function<void()> then);
     void load(const QString &path);
     void loadElsewhere(const QUrl &wanted);
