@@ -367,10 +367,9 @@ void webform::refresh(const QString &fallbackPath)
 void webform::loadElsewhere(const QUrl &wanted)
 {
     // The place is read from the document itself: the view's scroll
-    // position follows the frames the page has drawn, which lag behind its
-    // scripts and its layout on a busy machine (it still read 0 after a
-    // scroll to 1500 there). The document on display stays until the answer
-    // comes; a later request of ours makes this one moot.
+    // position comes with the frames the page has drawn, which can lag
+    // behind its scripts on a busy machine. The document on display stays
+    // until the answer comes; a later request of ours makes this one moot.
     const quint64 request = ++m_request;
     const std::optional<CaretElement> follow = std::exchange(m_followNext, std::nullopt);
     const QPointer<webform> self(this);
