@@ -41,7 +41,10 @@ webform *PreviewWindow(Context &ctx);
 // The preview: rewrites the preview copy from the editor and reloads the
 // browser; hands the copy to the external browser when wanted; shows the
 // preview window; Label2 = size of the copy + "Byte". Any failure ends it
-// silently at that point; nothing is ever run through a shell.
+// silently at that point; nothing is ever run through a shell. Returns once
+// the reload is asked for: webform::reloadFinished tells of its end. An
+// external browser brought to the front gets its reload keys 200 ms later
+// from a timer, and the window and Label2 follow them.
 void PreviewRrloadWab(Context &ctx, const PreviewHost &host);
 
 // One tick of Timer1: with ATR ticked and a preview copy on disk, rewrite
