@@ -522,10 +522,8 @@ void K7Qmain::Unload()
     m_unloaded = true;
     // The preview copy goes with the program.
     const QString preview = m_open->previewPath();
-    if (!preview.isEmpty() && QFileInfo(preview).isFile()) {
-        QCoreApplication::processEvents();
+    if (!preview.isEmpty() && QFileInfo(preview).isFile())
         QFile::remove(preview);
-    }
     const int mode = assistMode();                            // the assistance mode to store
     SaveFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // the placements of the windows
     saveWindowPlacements();

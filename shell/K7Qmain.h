@@ -231,7 +231,6 @@ private:
     Context &m_ctx;
     bool m_unloaded = false;
     QString m_dialogDir;          // the file dialog's initial directory
-    bool m_saving = false;        // an overwrite save is between its writes
 
 public:
     // Pages longer than this many bytes go into the editor in slices.

@@ -240,9 +240,6 @@ void K7Qmain::RrloadWab()
 
 void K7Qmain::Timer1Tick()
 {
-    // A save in progress owns the preview copy until it is done.
-    if (m_saving)
-        return;
     PreviewTimerTick(m_ctx, previewHost());
 }
 

@@ -202,13 +202,12 @@ void K7Qmain::HtmFileOpen(const QString &path)
         writeScratchFile(preview, bytes);
     else
         SafeWrite::copyFile(page, preview);
-    QCoreApplication::processEvents();
     m_open->opened(page, text, identity, m_ctx.lockFolder);
     forgetDiskAnswers();
     m_goneSuspected = false;
+    // The label and title repaint on the next turn of the event loop; the
+    // open goes on straight, with no input coming in halfway.
     showPage();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
     RecentFiles[0] = page;                                                   // the recent list
     setNrecent();
     navigatePreview(preview);
@@ -304,18 +303,9 @@ void K7Qmain::Command2Click()
         reportSaveFailure(page, error);
         return;
     }
-    // The preview shows the copy just written.
-    m_saving = true;
-    PreviewHost host = previewHost();
-    host.copyWritten = copyWritten;
-    PreviewRrloadWab(m_ctx, host);
-    m_saving = false;
-    // Events ran while the preview refreshed: look at the page file again
-    // right before it is replaced.
-    if (!mayWritePage())
-        return;
     // The page as it was on disk goes to the backup, then the bytes replace
-    // the page safely.
+    // the page safely. Nothing between the look at the disk above and here
+    // lets events run, so no input or other window can come in halfway.
     if (QFileInfo::exists(page) && !SafeWrite::copyFile(page, backup, &error)) {
         reportSaveFailure(backup, error);
         return;
@@ -327,11 +317,12 @@ void K7Qmain::Command2Click()
     m_open->saved(savedText, bytes);
     forgetDiskAnswers();
     Srcboxstr = savedText;
+    EditFrg = 0;
     discardRecovery();
-    // Text typed while the preview refreshed is not on disk yet.
-    EditFrg = srcBox->text() == savedText ? 0 : -1;
-    if (EditFrg != 0)
-        scheduleRecovery();
+    // The preview shows the copy just written, once the page is safe.
+    PreviewHost host = previewHost();
+    host.copyWritten = copyWritten;
+    PreviewRrloadWab(m_ctx, host);
 }
 
 bool K7Qmain::mayWritePage()
@@ -375,7 +366,7 @@ void K7Qmain::forgetDiskAnswers()
 
 void K7Qmain::checkPageOnDisk()
 {
-    if (m_checkingDisk || m_saving || m_unloaded || !m_open->isOpen())
+    if (m_checkingDisk || m_unloaded || !m_open->isOpen())
         return;
     const QScopedValueRollback<bool> busy(m_checkingDisk, true);
     QByteArray bytes;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -228,6 +229,28 @@ private slots:
         w->Command2Click();
         QCOMPARE(dialogs().asked(), (QStringList{kSave, kOverwrite}));
         QCOMPARE(readBytes(page), theirs);
+    }
+
+    // The save is one straight sequence: nothing queued (a timer, another
+    // window's work, the next click) runs between the look at the page and
+    // its write, so the first event to run finds the page written and the
+    // page unedited.
+    void nothingRunsInsideTheSave()
+    {
+        typeAtEnd(QStringLiteral("mine"));
+        const QString mine = w->editor()->text();
+        QByteArray seen;
+        short modifiedSeen = 1;
+        QTimer::singleShot(0, this, [&] {
+            seen = readBytes(page);
+            modifiedSeen = w->EditFrg;
+        });
+        dialogs().queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QTRY_VERIFY(modifiedSeen != 1);
+        QCOMPARE(seen, Codec::encode(mine));
+        QCOMPARE(modifiedSeen, short(0));
+        QCOMPARE(readBytes(env->path(QStringLiteral("site/BkVANTindex.htm"))), lines(200, "old"));
     }
 
     // The window activated looks at the page at once, before the watch's
