@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "core/FormPlacement.h"
 #include "core/PathText.h"
+#include "core/Settings.h"
 #include "generators/Palette.h"
 #include "platform/AppSetup.h"
 #include "platform/Codec.h"
@@ -12,7 +13,6 @@
 #include "platform/SrcBox.h"
 #include "platform/StartupTrace.h"
 #include "platform/Twips.h"
-#include "platform/Vb.h"
 #include "preview/webform.h"
 #include "shell/K7Qmodule.h"
 
@@ -322,21 +322,21 @@ bool K7Qmain::Load()
         previewTitleStep();                                   // the preview on the title page
         lookUpBrowserStep();                                  // the external browser
         // The stored assistance mode; one outside 0..5 falls back to the default dictionary.
-        int mode = Vb::roundEven(Vb::Val(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("1"))));
+        int mode = Settings::read(*m_ctx.settings, Settings::asistMode);
         if (mode < 0 || mode > 5)
             mode = 1;
         mnAsistClick(mode);
         placeListform();                                      // the tag list beside the window
-        RestoreFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // the window's own placement
+        RestoreFormPlacement(m_ctx, this, Settings::mainWindow); // the window's own placement
         // The drag switch.
-        const bool drag = Vb::toBool(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QStringLiteral("True")), true);
+        const bool drag = Settings::read(*m_ctx.settings, Settings::dragMode);
         drgmode->setChecked(drag);
         srcBox->setDragMode(drag ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
-        mnFollow->setChecked(Vb::toBool(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("followcaret"), QStringLiteral("True")), true));
+        mnFollow->setChecked(Settings::read(*m_ctx.settings, Settings::followCaret));
         srcBox->setBackColor(m_ctx.DisplayColors.back);       // the editor's background
         Srcboxstr = srcBox->text();                           // the snapshot of the empty text
         for (int i = 1; i <= 5; ++i) {                        // the recent pages
-            RecentFiles[i] = m_ctx.settings->get(QStringLiteral("recent"), QString::number(i), QString());
+            RecentFiles[i] = Settings::read(*m_ctx.settings, Settings::recent[i]);
             setRecentCaption(i);
         }
         EditFrg = 0;                                          // nothing modified yet
@@ -525,14 +525,13 @@ void K7Qmain::Unload()
     if (!preview.isEmpty() && QFileInfo(preview).isFile())
         QFile::remove(preview);
     const int mode = assistMode();                            // the assistance mode to store
-    SaveFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // the placements of the windows
+    SaveFormPlacement(m_ctx, this, Settings::mainWindow); // the placements of the windows
     saveWindowPlacements();
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("font"), QString::number(srcBox->fontSize())); // font, drag switch, mode
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"),
-                        drgmode->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("followcaret"),
-                        mnFollow->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QString::number(mode));
+    SettingsStore &s = *m_ctx.settings;                       // font, drag switch, mode
+    Settings::write(s, Settings::editorFont, srcBox->fontSize());
+    Settings::write(s, Settings::dragMode, drgmode->isChecked());
+    Settings::write(s, Settings::followCaret, mnFollow->isChecked());
+    Settings::write(s, Settings::asistMode, mode);
     m_ctx.settings->sync();
     m_ctx.endProcess();                                       // no other window unloads
 }

@@ -6,6 +6,7 @@
 #include "core/CaretElement.h"
 #include "core/Context.h"
 #include "core/FormPlacement.h"
+#include "core/Settings.h"
 #include "editor/ColorTags.h"
 #include "editor/EditorKeys.h"
 #include "editor/FindForm.h"
@@ -248,11 +249,11 @@ void K7Qmain::startupAfterShow()
     // A new user's preview goes beside the main window when it first shows;
     // once a placement is stored, that one.
     webform *preview = PreviewWindow(m_ctx);
-    if (HasStoredPosition(m_ctx, QStringLiteral("webform"))) {
+    if (HasStoredPosition(m_ctx, Settings::previewWindow)) {
         preview->beforeFirstShow = nullptr;
-        RestoreFormPlacement(m_ctx, preview, QStringLiteral("webform"));
+        RestoreFormPlacement(m_ctx, preview, Settings::previewWindow);
     } else {
-        RestoreFormSize(m_ctx, preview, QStringLiteral("webform"));
+        RestoreFormSize(m_ctx, preview, Settings::previewWindow);
     }
     // The font window, kept loaded and hidden for the whole run, is made
     // once the main window is on screen: its font list, its pictures and its
@@ -267,14 +268,14 @@ void K7Qmain::makeFontForm()
 {
     if (!std::exchange(m_fontFormDue, false))
         return;
-    RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), QStringLiteral("FontForm"));
+    RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), Settings::fontWindow);
 }
 
 void K7Qmain::saveWindowPlacements()
 {
     // A preview window that the user closed keeps its last stored placement.
     if (m_ctx.webformWin)
-        SaveFormPlacement(m_ctx, m_ctx.webformWin, QStringLiteral("webform"));
+        SaveFormPlacement(m_ctx, m_ctx.webformWin, Settings::previewWindow);
     if (m_ctx.fontFormWin)
-        SaveFormPlacement(m_ctx, m_ctx.fontFormWin, QStringLiteral("FontForm"));
+        SaveFormPlacement(m_ctx, m_ctx.fontFormWin, Settings::fontWindow);
 }

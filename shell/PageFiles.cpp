@@ -1,6 +1,7 @@
 // Opening, creating and saving pages; the modified flag; the recent list.
 #include "core/Context.h"
 #include "core/PathText.h"
+#include "core/Settings.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/Recovery.h"
@@ -226,7 +227,7 @@ void K7Qmain::setNrecent()
         return;
     for (int i = 5; i >= 1; --i) {
         RecentFiles[i] = RecentFiles[i - 1];
-        m_ctx.settings->put(QStringLiteral("recent"), QString::number(i), RecentFiles[i]);
+        Settings::write(*m_ctx.settings, Settings::recent[i], RecentFiles[i]);
         setRecentCaption(i);
     }
 }
