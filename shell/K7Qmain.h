@@ -17,7 +17,7 @@
 #include <array>
 #include <functional>
 
-#include "shell/OpenPage.h"
+#include "core/OpenPage.h"
 
 class Context;
 class QSessionManager;

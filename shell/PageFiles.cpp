@@ -9,7 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "preview/Preview.h"
-#include "shell/FileHandling.h"
+#include "core/FileHandling.h"
 #include "shell/K7Qmain.h"
 
 #include <QApplication>

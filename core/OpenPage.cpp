@@ -1,4 +1,4 @@
-#include "shell/OpenPage.h"
+#include "core/OpenPage.h"
 
 #include <QCryptographicHash>
 #include <QFile>
