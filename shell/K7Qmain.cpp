@@ -334,12 +334,10 @@ bool K7Qmain::Load()
         srcBox->setDragMode(drag ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
         mnFollow->setChecked(Settings::read(*m_ctx.settings, Settings::followCaret));
         srcBox->setBackColor(m_ctx.DisplayColors.back);       // the editor's background
-        Srcboxstr = srcBox->text();                           // the snapshot of the empty text
-        for (int i = 1; i <= 5; ++i) {                        // the recent pages
-            RecentFiles[i] = Settings::read(*m_ctx.settings, Settings::recent[i]);
+        m_recent.load(*m_ctx.settings);                       // the recent pages
+        for (int i = 1; i <= 5; ++i)
             setRecentCaption(i);
-        }
-        EditFrg = 0;                                          // nothing modified yet
+        m_open->setClean(srcBox->text());                     // the snapshot of the empty text, unmodified
     } catch (...) {
         return false;
     }
@@ -348,7 +346,7 @@ bool K7Qmain::Load()
 
 void K7Qmain::setRecentCaption(int i)
 {
-    mnrecent[i]->setText(QString::number(i) + QLatin1Char('-') + CompactPath(RecentFiles[i], 31));
+    mnrecent[i]->setText(QString::number(i) + QLatin1Char('-') + CompactPath(m_recent[i], 31));
 }
 
 int K7Qmain::assistMode() const
@@ -453,12 +451,12 @@ bool K7Qmain::event(QEvent *e)
 
 bool K7Qmain::confirmClose()
 {
-    if (EditFrg == 0)
+    if (!m_open->isModified())
         return true;
     switch (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNoCancel)) {
     case Dialogs::Yes:
         mnSaveClick();
-        return EditFrg == 0;
+        return !m_open->isModified();
     case Dialogs::No:
         // The user gives the changes up: no recovery copy either.
         discardRecovery();
@@ -490,7 +488,7 @@ void K7Qmain::closeEvent(QCloseEvent *e)
 
 bool K7Qmain::sessionEnding(bool mayAsk)
 {
-    if (m_unloaded || EditFrg == 0)
+    if (m_unloaded || !m_open->isModified())
         return true;
     if (mayAsk) {
         if (!confirmClose())

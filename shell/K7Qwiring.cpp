@@ -229,7 +229,7 @@ PreviewHost K7Qmain::previewHost()
     h.browserFound = NS->isEnabled();
     h.browserWanted = NS->isChecked();
     h.browserPath = NS->Tag;
-    h.NsId = &NsId;
+    h.NsId = &m_nsId;
     h.Label2 = Label2;
     return h;
 }

@@ -78,7 +78,7 @@ qsizetype textSliceEnd(const QString &text, qsizetype from, qsizetype want)
 PageText K7Qmain::loadPageFile(const QByteArray &bytes)
 {
     const PageText::Detected how = PageText::detect(bytes);
-    const qsizetype slice = std::max(2, pageSliceBytes);
+    const qsizetype slice = std::max(2, m_pageSliceBytes);
     const qsizetype bodyStart = std::min<qsizetype>(how.bomLength, bytes.size());
     if (bytes.size() - bodyStart <= slice) {
         const QString text = how.encoding.decode(bytes.constData() + bodyStart, bytes.size() - bodyStart);
@@ -156,20 +156,18 @@ bool K7Qmain::WritePageFile(const QString &path, SrcBox *box, QString *error)
 
 void K7Qmain::showPage()
 {
-    const QString page = m_open->path();
-    const QString encoding = m_open->text().encodingLabel();
-    RTFlabel->setText(QFileInfo(page).fileName());
-    RTFlabel->setToolTip(page + QStringLiteral("\n文字コード: ") + encoding);
-    setWindowTitle(QStringLiteral("Quillon Pad - %1 (%2)").arg(QFileInfo(page).fileName(), encoding));
+    RTFlabel->setText(m_open->caption());
+    RTFlabel->setToolTip(m_open->toolTip());
+    setWindowTitle(m_open->windowTitle());
 }
 
 void K7Qmain::HtmFileOpen(const QString &path)
 {
-    if (EditFrg != 0) {                                                      // save the edit first?
+    if (m_open->isModified()) {                                              // save the edit first?
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNo) == Dialogs::Yes)
             mnSaveClick();
     }
-    if (EditFrg != 0) {                                                      // or give it up
+    if (m_open->isModified()) {                                              // or give it up
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("現在の編集を破棄します。"), Dialogs::YesNo) == Dialogs::No)
             return;
     }
@@ -195,21 +193,18 @@ void K7Qmain::HtmFileOpen(const QString &path)
     DiskIdentity identity;
     const bool readOk = readPageFile(page, bytes, identity);
     const PageText text = loadPageFile(bytes);
-    Srcboxstr = text.text();
-    EditFrg = 0;
     m_dialogDir = page;                                                      // the file dialog starts here
     const QString preview = OpenPage::previewPathFor(page);
     if (readOk)
         writeScratchFile(preview, bytes);
     else
         SafeWrite::copyFile(page, preview);
+    // The page as read is the editor's text, unedited.
     m_open->opened(page, text, identity, m_ctx.lockFolder);
-    forgetDiskAnswers();
-    m_goneSuspected = false;
     // The label and title repaint on the next turn of the event loop; the
     // open goes on straight, with no input coming in halfway.
     showPage();
-    RecentFiles[0] = page;                                                   // the recent list
+    m_recent.setOpened(page);                                                // the recent list
     setNrecent();
     navigatePreview(preview);
     Label2->setText(QString::number(QFileInfo(preview).size()) + QStringLiteral("Byte"));
@@ -223,19 +218,16 @@ void K7Qmain::HtmFileOpen(const QString &path)
 
 void K7Qmain::setNrecent()
 {
-    if (RecentFiles[1] == RecentFiles[0])
+    if (!m_recent.moveOpenedToHead(*m_ctx.settings))
         return;
-    for (int i = 5; i >= 1; --i) {
-        RecentFiles[i] = RecentFiles[i - 1];
-        Settings::write(*m_ctx.settings, Settings::recent[i], RecentFiles[i]);
+    for (int i = 5; i >= 1; --i)
         setRecentCaption(i);
-    }
 }
 
 void K7Qmain::mnrecentClick(int i)
 {
-    if (!RecentFiles[i].isEmpty() && QFileInfo(RecentFiles[i]).isFile())
-        HtmFileOpen(RecentFiles[i]);
+    if (!m_recent[i].isEmpty() && QFileInfo(m_recent[i]).isFile())
+        HtmFileOpen(m_recent[i]);
 }
 
 void K7Qmain::mnOpenClick()
@@ -275,10 +267,10 @@ void K7Qmain::mnSaveClick()
         reportSaveFailure(chosen, error);
         return;
     }
-    EditFrg = 0;
+    m_open->setEditFrg(0);
     discardRecovery();
     HtmFileOpen(chosen);                                                     // the saved file becomes the open page
-    Srcboxstr = srcBox->text();
+    m_open->setClean(srcBox->text());
 }
 
 void K7Qmain::Command2Click()
@@ -315,10 +307,9 @@ void K7Qmain::Command2Click()
         reportSaveFailure(page, error);
         return;
     }
+    // Now the page's text as on disk, unedited; earlier answers about other
+    // programs' changes no longer apply.
     m_open->saved(savedText, bytes);
-    forgetDiskAnswers();
-    Srcboxstr = savedText;
-    EditFrg = 0;
     discardRecovery();
     // The preview shows the copy just written, once the page is safe.
     PreviewHost host = previewHost();
@@ -336,33 +327,25 @@ bool K7Qmain::mayWritePage()
     case OpenPage::Disk::Same:
         return true;
     case OpenPage::Disk::Changed:
-        if (now.sameBytes(m_overwriteAllowed))
+        if (m_open->overwriteAllowed(now))
             return true;
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("他のプログラムによる変更を上書きしますか。"), Dialogs::YesNo, kTitle,
                                   {QStringLiteral("はい"), QStringLiteral("いいえ")}, Dialogs::No)
             != Dialogs::Yes)
             return false;
-        m_overwriteAllowed = now;
+        m_open->allowOverwrite(now);
         return true;
     case OpenPage::Disk::Gone:
-        if (m_recreateAllowed)
+        if (m_open->recreateAllowed())
             return true;
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は削除または移動されています。この文章で作り直しますか。").arg(name),
                                   Dialogs::YesNo, kTitle, {QStringLiteral("はい"), QStringLiteral("いいえ")})
             != Dialogs::Yes)
             return false;
-        m_recreateAllowed = true;
+        m_open->allowRecreate();
         return true;
     }
     return false;
-}
-
-void K7Qmain::forgetDiskAnswers()
-{
-    m_keptOver = {};
-    m_overwriteAllowed = {};
-    m_recreateAllowed = false;
-    m_goneNoticed = false;
 }
 
 void K7Qmain::checkPageOnDisk()
@@ -375,23 +358,21 @@ void K7Qmain::checkPageOnDisk()
     const QString name = QFileInfo(m_open->path()).fileName();
     switch (m_open->checkDisk(&bytes, &now)) {
     case OpenPage::Disk::Same:
-        m_goneSuspected = false;
-        m_goneNoticed = false;
+        m_open->setGone(OpenPage::Gone::NotYet);
         return;
     case OpenPage::Disk::Gone:
-        if (m_goneNoticed)
+        if (m_open->gone() == OpenPage::Gone::Noticed)
             return;
-        if (!m_goneSuspected) {
+        if (m_open->gone() == OpenPage::Gone::NotYet) {
             // Some programs remove a file and then write it anew: gone
             // only when it stays gone a moment.
-            m_goneSuspected = true;
+            m_open->setGone(OpenPage::Gone::Suspected);
             QTimer::singleShot(500, this, &K7Qmain::checkPageOnDisk);
             return;
         }
-        m_goneSuspected = false;
-        m_goneNoticed = true;
+        m_open->setGone(OpenPage::Gone::Noticed);
         // The text in the editor is all there is of the page now.
-        EditFrg = -1;
+        m_open->setEditFrg(-1);
         scheduleRecovery();
         m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は他のプログラムによって削除または移動されました。"
                                                    "編集中の文章はこのまま残ります。").arg(name),
@@ -400,21 +381,20 @@ void K7Qmain::checkPageOnDisk()
     case OpenPage::Disk::Changed:
         break;
     }
-    m_goneSuspected = false;
-    m_goneNoticed = false;
-    if (EditFrg == 0) {
+    m_open->setGone(OpenPage::Gone::NotYet);
+    if (!m_open->isModified()) {
         reloadPage(bytes, now);
         showNote(QStringLiteral("「%1」が他のプログラムによって変更されたので、読み込み直しました。").arg(name));
         return;
     }
-    if (now.sameBytes(m_keptOver))
+    if (m_open->keptOver(now))
         return;
     if (m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は他のプログラムによって変更されました。読み込み直しますか。").arg(name),
                               Dialogs::YesNo, kTitle, {QStringLiteral("読み込み直す"), QStringLiteral("このまま編集")})
         == Dialogs::Yes)
         reloadPage(bytes, now);
     else
-        m_keptOver = now;
+        m_open->keepOver(now);
 }
 
 void K7Qmain::reloadPage(const QByteArray &bytes, const DiskIdentity &identity)
@@ -423,14 +403,10 @@ void K7Qmain::reloadPage(const QByteArray &bytes, const DiskIdentity &identity)
     const int line = srcBox->caretLine();
     const int scroll = srcBox->scrollPosition();
     // The editor's text as the disk now has it is no change of the user's.
-    Srcboxstr = text.text();
-    EditFrg = 0;
     m_open->reloaded(text, identity);
     srcBox->replaceAll(text.text());
-    EditFrg = srcBox->text() == Srcboxstr ? 0 : -1;
+    m_open->setEditFrg(srcBox->text() == m_open->Srcboxstr() ? 0 : -1);
     discardRecovery();
-    m_keptOver = {};
-    m_overwriteAllowed = {};
     srcBox->setCaretLine(line);
     srcBox->setScrollPosition(scroll);
     showPage();
@@ -454,7 +430,7 @@ void K7Qmain::showNote(const QString &text)
 
 void K7Qmain::mnFnewClick()
 {
-    if (m_open->state() != OpenPage::State::None && EditFrg != 0) {         // unsaved text first
+    if (m_open->state() != OpenPage::State::None && m_open->isModified()) {         // unsaved text first
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNo) == Dialogs::Yes)
             mnSaveClick();
     }
@@ -491,8 +467,9 @@ void K7Qmain::SrcBoxChange()
     // comparison could only decide whether the font dialog's undo goes, so
     // per keystroke nothing grows with the page.
     const bool noPage = m_open->state() == OpenPage::State::None;
-    if (srcBox->length() == Srcboxstr.size() && (EditFrg == 0 || noPage)
-        && srcBox->text() == Srcboxstr)                                      // the text as it was: no change
+    const QString &snapshot = m_open->Srcboxstr();
+    if (srcBox->length() == snapshot.size() && (!m_open->isModified() || noPage)
+        && srcBox->text() == snapshot)                                      // the text as it was: no change
         return;
     if (noPage && srcBox->length() > 0) {                                    // typing with no page open
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("Create newfile?"), Dialogs::YesNo) == Dialogs::Yes) {
@@ -507,7 +484,7 @@ void K7Qmain::SrcBoxChange()
             srcBox->setText(QString());
         return;
     }
-    EditFrg = -1;
+    m_open->setEditFrg(-1);
     scheduleRecovery();
     // The control holds plain text only; there are no embedded objects.
     srcValdt();                                                              // the font dialog's undo goes
@@ -523,7 +500,7 @@ void K7Qmain::scheduleRecovery()
 void K7Qmain::writeRecovery()
 {
     m_open->recoveryTimer()->stop();
-    if (EditFrg == 0 || m_open->path().isEmpty() || m_open->state() == OpenPage::State::None)
+    if (!m_open->isModified() || m_open->path().isEmpty() || m_open->state() == OpenPage::State::None)
         return;
     Recovery::write(m_ctx.recoveryFolder, m_open->path(), srcBox->text());
 }

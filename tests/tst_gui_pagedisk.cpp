@@ -109,7 +109,7 @@ private slots:
         page = env->path(QStringLiteral("site/index.htm"));
         writeBytes(page, lines(200, "old"));
         w->HtmFileOpen(page);
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         dialogs().clearAsked();
     }
     void cleanup()
@@ -142,7 +142,7 @@ private slots:
         const QByteArray second = lines(200, "new");
         otherWrites(second, renameOver);
         QTRY_COMPARE_WITH_TIMEOUT(box->text(), Codec::decode(second), 5000);
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         QCOMPARE(box->caretLine(), 120);
         QCOMPARE(box->scrollPosition(), scroll);
         QVERIFY(note()->isVisible());
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(box->text(), Codec::decode(second));
         undo();
         QCOMPARE(box->text(), before);
-        QCOMPARE(w->EditFrg, short(-1));   // no longer what the page holds
+        QCOMPARE(w->EditFrg(), short(-1));   // no longer what the page holds
     }
 
     // Edited: asked once per change. 読み込み直す takes the page, the user's
@@ -184,20 +184,20 @@ private slots:
         SrcBox *box = w->editor();
         typeAtEnd(QStringLiteral("mine"));
         const QString mine = box->text();
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         const QByteArray theirs = lines(10, "theirs");
         dialogs().queueAnswer(reloadAnswer);
         otherWrites(theirs, renameOver);
         QTRY_COMPARE_WITH_TIMEOUT(dialogs().asked(), QStringList{kChanged}, 5000);
         if (reloadAnswer == Dialogs::Yes) {
             QCOMPARE(box->text(), Codec::decode(theirs));
-            QCOMPARE(w->EditFrg, short(0));
+            QCOMPARE(w->EditFrg(), short(0));
             undo();
             QCOMPARE(box->text(), mine);
             return;
         }
         QCOMPARE(box->text(), mine);
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         // Once per change: looking again (the window activated) asks nothing.
         w->checkPageOnDisk();
         QCOMPARE(dialogs().asked().size(), 1);
@@ -209,11 +209,11 @@ private slots:
         if (overwriteAnswer == Dialogs::No) {
             QCOMPARE(readBytes(page), theirs);
             QVERIFY(!QFile::exists(env->path(QStringLiteral("site/BkVANTindex.htm"))));
-            QCOMPARE(w->EditFrg, short(-1));
+            QCOMPARE(w->EditFrg(), short(-1));
         } else {
             QCOMPARE(readBytes(page), Codec::encode(mine));
             QCOMPARE(readBytes(env->path(QStringLiteral("site/BkVANTindex.htm"))), theirs);
-            QCOMPARE(w->EditFrg, short(0));
+            QCOMPARE(w->EditFrg(), short(0));
         }
     }
 
@@ -243,7 +243,7 @@ private slots:
         short modifiedSeen = 1;
         QTimer::singleShot(0, this, [&] {
             seen = readBytes(page);
-            modifiedSeen = w->EditFrg;
+            modifiedSeen = w->EditFrg();
         });
         dialogs().queueAnswer(Dialogs::Yes);
         w->Command2Click();
@@ -286,7 +286,7 @@ private slots:
         w->mnSaveClick();
         QCOMPARE(dialogs().asked().mid(1), (QStringList{QStringLiteral("同名ファイルがあります。上書きしますか？"), kOverwrite}));
         QCOMPARE(readBytes(page), overwriteAnswer == Dialogs::Yes ? Codec::encode(mine) : theirs);
-        QCOMPARE(w->EditFrg, short(overwriteAnswer == Dialogs::Yes ? 0 : -1));
+        QCOMPARE(w->EditFrg(), short(overwriteAnswer == Dialogs::Yes ? 0 : -1));
     }
 
     // touch changes the time and not the bytes: nothing happens, edited or not.
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(dialogs().asked().isEmpty());
         QVERIFY(!note()->isVisible());
         QCOMPARE(w->editor()->text(), text);
-        QCOMPARE(w->EditFrg, short(edited ? -1 : 0));
+        QCOMPARE(w->EditFrg(), short(edited ? -1 : 0));
         // Saving over a touched page asks nothing more than usual.
         dialogs().queueAnswer(Dialogs::Yes);
         w->Command2Click();
@@ -328,7 +328,7 @@ private slots:
             const int seen = looked.count();
             dialogs().queueAnswer(Dialogs::Yes);
             w->Command2Click();
-            QCOMPARE(w->EditFrg, short(0));
+            QCOMPARE(w->EditFrg(), short(0));
             QTRY_VERIFY_WITH_TIMEOUT(looked.count() > seen, 5000);
             QCOMPARE(w->editor()->text(), text);
         }
@@ -355,7 +355,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dialogs().asked().size(), 1, 5000);
         QVERIFY(dialogs().asked().constFirst().contains(QStringLiteral("削除または移動されました")));
         QCOMPARE(w->editor()->text(), text);
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         w->checkPageOnDisk();
         QCOMPARE(dialogs().asked().size(), 1);
 
@@ -364,7 +364,7 @@ private slots:
         w->Command2Click();
         QCOMPARE(dialogs().asked().size(), 3);
         QCOMPARE(readBytes(page), Codec::encode(text));
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
     }
 
     // The other program wrote UTF-8: the page is read in it, and written
