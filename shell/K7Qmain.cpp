@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSessionManager>
@@ -64,6 +63,7 @@ K7Qmain::K7Qmain(Context &ctx)
     connect(m_open, &OpenPage::diskMayHaveChanged, this, &K7Qmain::checkPageOnDisk);
     createControls();
     createMenus();
+    wireSubsystems();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &K7Qmain::commitData);
     // Design size 9330 x 9000 twips; the load step restores the stored placement.
     resize(px(9330), py(9000));
@@ -189,130 +189,6 @@ void K7Qmain::createControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10000);
     connect(Timer1, &QTimer::timeout, this, &K7Qmain::Timer1Tick);
-}
-
-void K7Qmain::createMenus()
-{
-    QMenuBar *bar = menuBar();
-    auto item = [this](QMenu *menu, const QString &name, const QString &caption,
-                       const QKeySequence &key = QKeySequence()) {
-        QAction *a = menu->addAction(caption);
-        a->setObjectName(name);
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        return a;
-    };
-
-    QMenu *mnFile = bar->addMenu(QStringLiteral("ファイル(F)"));
-    mnFile->setObjectName(QStringLiteral("mnFile"));
-    mnOpen = item(mnFile, QStringLiteral("mnOpen"), QStringLiteral("開く(O)"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnFnew = item(mnFile, QStringLiteral("mnFnew"), QStringLiteral("新規"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnSave = item(mnFile, QStringLiteral("mnSave"), QStringLiteral("名前を付けて保存"));
-    mnEnd = item(mnFile, QStringLiteral("mnEnd"), QStringLiteral("終了"));
-    mnFile->addSeparator()->setObjectName(QStringLiteral("sep"));
-    for (int i = 1; i <= 5; ++i) {
-        mnrecent[i] = item(mnFile, QStringLiteral("mnrecent%1").arg(i), QStringLiteral("%1-").arg(i));
-        connect(mnrecent[i], &QAction::triggered, this, [this, i] { mnrecentClick(i); });
-    }
-    connect(mnOpen, &QAction::triggered, this, &K7Qmain::mnOpenClick);
-    connect(mnFnew, &QAction::triggered, this, &K7Qmain::mnFnewClick);
-    connect(mnSave, &QAction::triggered, this, &K7Qmain::mnSaveClick);
-    connect(mnEnd, &QAction::triggered, this, &QWidget::close);   // asks in closeEvent
-
-    QMenu *mnuEdit = bar->addMenu(QStringLiteral("編集(&E)"));
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditCut = item(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuEditCopy = item(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("ｺﾋﾟｰ(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuEditPaste = item(mnuEdit, QStringLiteral("mnuEditPaste"), QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar1"));
-    mnuEditDSelectAll = item(mnuEdit, QStringLiteral("mnuEditDSelectAll"), QStringLiteral("すべて選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuEditUndo = item(mnuEdit, QStringLiteral("mnuEditUndo"), QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    // Hidden and disabled for the whole run: Ctrl+Z belongs to the editor's own undo.
-    mnuEditUndo->setVisible(false);
-    mnuEditUndo->setEnabled(false);
-    mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar2"));
-    mnSerch = item(mnuEdit, QStringLiteral("mnSerch"), QStringLiteral("検索"));
-    // The editor handles the clipboard keys itself; the items act when chosen.
-    for (QAction *a : {mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditDSelectAll})
-        a->setShortcutContext(Qt::WidgetShortcut);
-    connect(mnuEditCut, &QAction::triggered, this, [this] {
-        m_ctx.desktop->setClipboardText(srcBox->selText());
-        srcBox->replaceSel(QString());
-    });
-    connect(mnuEditCopy, &QAction::triggered, this, [this] { m_ctx.desktop->setClipboardText(srcBox->selText()); });
-    connect(mnuEditPaste, &QAction::triggered, this, [this] { srcBox->replaceSel(m_ctx.desktop->clipboardText()); });
-    connect(mnuEditDSelectAll, &QAction::triggered, this, [this] {
-        srcBox->setSelStart(0);
-        srcBox->setSelLength(srcBox->length());
-    });
-
-    QMenu *mnInsert = bar->addMenu(QStringLiteral("挿入"));
-    mnInsert->setObjectName(QStringLiteral("mnInsert"));
-    mnTable = item(mnInsert, QStringLiteral("mnTable"), QStringLiteral("表の挿入"), QKeySequence(Qt::Key_F7));
-    mnTxtBox = item(mnInsert, QStringLiteral("mnTxtBox"), QStringLiteral("囲み文章（枠線）"), QKeySequence(Qt::Key_F6));
-    mnColPic = item(mnInsert, QStringLiteral("mnColPic"), QStringLiteral("RGBカラーコード"), QKeySequence(Qt::Key_F4));
-    mnFont = item(mnInsert, QStringLiteral("mnFont"), QStringLiteral("文字の装飾"), QKeySequence(Qt::Key_F3));
-    tatefrm = item(mnInsert, QStringLiteral("tatefrm"), QStringLiteral("縦書き"), QKeySequence(Qt::Key_F2));
-
-    QMenu *view = bar->addMenu(QStringLiteral("表示"));
-    view->setObjectName(QStringLiteral("view"));
-    ShowV = item(view, QStringLiteral("ShowV"), QStringLiteral("上下に並べる"));
-    ShowH = item(view, QStringLiteral("ShowH"), QStringLiteral("左右に並べる"));
-    ShowZ = item(view, QStringLiteral("ShowZ"), QStringLiteral("重ねて表示"));
-    mncoldsp = item(view, QStringLiteral("mncoldsp"), QStringLiteral("色分け表示する "), QKeySequence(Qt::Key_F11));
-    connect(mncoldsp, &QAction::triggered, this, &K7Qmain::mncoldspClick);
-    QMenu *mnFontsize = view->addMenu(QStringLiteral("フォントサイズ"));
-    mnFontsize->setObjectName(QStringLiteral("mnFontsize"));
-    const char *sizes[] = {"8", "9", "11", "14"};
-    for (int i = 0; i < 4; ++i) {
-        mnFS[i] = item(mnFontsize, QStringLiteral("mnFS%1").arg(i), QString::fromLatin1(sizes[i]));
-        mnFS[i]->setCheckable(true);
-        connect(mnFS[i], &QAction::triggered, this, [this, i] { mnFSClick(i); });
-    }
-    mnFS[1]->setChecked(true);
-    mnSetting = item(view, QStringLiteral("mnSetting"), QStringLiteral("詳細設定"));
-
-    QMenu *doing = bar->addMenu(QStringLiteral("動作"));
-    doing->setObjectName(QStringLiteral("doing"));
-    drgmode = item(doing, QStringLiteral("drgmode"), QStringLiteral("選択テキストの移動"));
-    drgmode->setCheckable(true);
-    ATR = item(doing, QStringLiteral("ATR"), QStringLiteral("AutoPreView"));
-    ATR->setCheckable(true);
-    mnNs = item(doing, QStringLiteral("mnNs"), QStringLiteral("NetScape"));
-    mnNs->setCheckable(true);
-    mnNs->setEnabled(false);
-    mnFollow = item(doing, QStringLiteral("mnFollow"), QStringLiteral("プレビューをカーソルに合わせる"));
-    mnFollow->setCheckable(true);
-    mnFollow->setChecked(true);
-    mnDicedit = item(doing, QStringLiteral("mnDicedit"), QStringLiteral("支援辞書の編集"));
-    // A checkable action has already inverted its mark when triggered fires.
-    connect(drgmode, &QAction::triggered, this, [this] { drgmodeClick(); });
-    connect(ATR, &QAction::triggered, this, [this] { ATRClick(); });
-    connect(mnNs, &QAction::triggered, this, [this] { mnNsClick(); });
-    connect(mnDicedit, &QAction::triggered, this, &K7Qmain::mnDiceditClick);
-    QMenu *mnAsistm = doing->addMenu(QStringLiteral("入力支援モード"));
-    mnAsistm->setObjectName(QStringLiteral("mnAsistm"));
-    const QString modes[] = {QStringLiteral("無し"), QStringLiteral("辞書1(HTML3)"), QStringLiteral("辞書2( i-MODE)"),
-                             QStringLiteral("辞書3(J-Sky)"), QStringLiteral("辞書4"), QStringLiteral("辞書5")};
-    for (int i = 0; i < 6; ++i) {
-        mnAsist[i] = item(mnAsistm, QStringLiteral("mnAsist%1").arg(i), modes[i]);
-        mnAsist[i]->setCheckable(true);
-        connect(mnAsist[i], &QAction::triggered, this, [this, i] { mnAsistClick(i); });
-    }
-    mnAsist[1]->setChecked(true);
-
-    QMenu *mnHelp = bar->addMenu(QStringLiteral("ヘルプ"));
-    mnHelp->setObjectName(QStringLiteral("mnHelp"));
-    mnShelp = item(mnHelp, QStringLiteral("mnShelp"), QStringLiteral("ヘルプ(H)"), QKeySequence(Qt::Key_F1));
-    mnAbout = item(mnHelp, QStringLiteral("mnAbout"), QStringLiteral("バージョン情報(M)"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    connect(mnShelp, &QAction::triggered, this, &K7Qmain::mnShelpClick);
-    connect(mnAbout, &QAction::triggered, this, &K7Qmain::mnAboutClick);
-
-    for (QAction *a : findChildren<QAction *>())
-        if (!a->isSeparator() && !a->objectName().isEmpty())
-            a->setToolTip(a->text());
-
-    wireSubsystems();
 }
 
 bool K7Qmain::Load()

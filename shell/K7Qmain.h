@@ -23,6 +23,8 @@
 #include "core/RecentPages.h"
 
 class Context;
+class QMenu;
+class QMenuBar;
 class QSessionManager;
 class SrcBox;
 struct PreviewHost;
@@ -141,7 +143,15 @@ protected:
 
 private:
     void createControls();
+    // The menu bar, one setup function per menu (K7Qmenus.cpp).
     void createMenus();
+    QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key = QKeySequence());
+    void createFileMenu(QMenuBar *bar);
+    void createEditMenu(QMenuBar *bar);
+    void createInsertMenu(QMenuBar *bar);
+    void createViewMenu(QMenuBar *bar);
+    void createDoingMenu(QMenuBar *bar);
+    void createHelpMenu(QMenuBar *bar);
     void layoutControls();
     void enforceMinimumSize();
     bool eventFilter(QObject *o, QEvent *e) override;

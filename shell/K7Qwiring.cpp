@@ -1,6 +1,7 @@
-// Where the main window reaches the features below it (the palette, the
-// preview, the pop-up lists, the generators, colouring, search and display
-// settings), and the behaviour of its own keys and of List1.
+// Where the main window reaches the features below it other than through
+// its menus (K7Qmenus.cpp): the palette's "C", the editor's keys, mouse and
+// drops, the preview, the pop-up lists, colouring; and the behaviour of its
+// own keys and of List1.
 #include "assist/Listform.h"
 #include "assist/PropLists.h"
 #include "core/CaretElement.h"
@@ -9,19 +10,13 @@
 #include "core/Settings.h"
 #include "editor/ColorTags.h"
 #include "editor/EditorKeys.h"
-#include "editor/FindForm.h"
 #include "editor/MouseEdit.h"
-#include "editor/Setting.h"
 #include "generators/FontForm.h"
 #include "generators/Palette.h"
-#include "generators/TableForm.h"
-#include "generators/tategakiform.h"
-#include "generators/WAKUform.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "preview/Preview.h"
-#include "preview/Tiling.h"
 #include "preview/webform.h"
 #include "shell/K7Qmain.h"
 
@@ -39,20 +34,10 @@ void K7Qmain::wireSubsystems()
 {
     auto *palette = static_cast<MainPalette *>(pic1);
     connect(image1, &ClickLabel::clicked, palette, &MainPalette::showPalette);
-    connect(mnColPic, &QAction::triggered, palette, &MainPalette::showPalette);
-    connect(ShowV, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowV); });
-    connect(ShowH, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowH); });
-    connect(ShowZ, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowZ); });
-    connect(mnTable, &QAction::triggered, this, [this] { TableForm::instance(m_ctx)->show(); });
-    connect(mnTxtBox, &QAction::triggered, this, [this] { WAKUform::instance(m_ctx)->show(); });
-    connect(mnFont, &QAction::triggered, this, [this] { FontForm::instance(m_ctx)->show(); });
-    connect(tatefrm, &QAction::triggered, this, [this] { tategakiform::instance(m_ctx)->show(); });
     InstallEditorKeys(m_ctx, *this);
     installWindowKeys();
     InstallEditorMouseAndDrop(m_ctx, *this);
     installList1();
-    connect(mnSerch, &QAction::triggered, this, [this] { ShowFindForm(m_ctx); });
-    connect(mnSetting, &QAction::triggered, this, [this] { ShowSetting(m_ctx); });
 }
 
 void K7Qmain::installWindowKeys()
