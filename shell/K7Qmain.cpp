@@ -234,57 +234,6 @@ int K7Qmain::assistMode() const
     return mode;
 }
 
-void K7Qmain::layoutControls()
-{
-    QWidget *client = centralWidget();
-    if (!client)
-        return;
-    const int outerW = frameGeometry().width();
-    const int innerH = client->height();
-    srcBox->resize(outerW - px(150), srcBox->height());
-    if (windowState() & Qt::WindowMinimized)
-        return;
-    Frame1->move(outerW - Frame1->width() - px(200), innerH - Frame1->height());
-    List1->move(0, innerH - List1->height());
-    srcBox->resize(srcBox->width(), std::max(0, Frame1->y() - srcBox->y() - py(30)));
-}
-
-void K7Qmain::enforceMinimumSize()
-{
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    // The minimum holds for the outer size of a normal window.
-    const int extraW = frameGeometry().width() - width();
-    const int extraH = frameGeometry().height() - height();
-    const int minW = px(8000) - extraW;
-    const int minH = py(2000) - extraH;
-    if (width() < minW || height() < minH)
-        resize(std::max(width(), minW), std::max(height(), minH));
-}
-
-bool K7Qmain::eventFilter(QObject *o, QEvent *e)
-{
-    // The client area is sized by the window's own layout after the
-    // window's resize: lay the controls out when it has its final size.
-    if (o == centralWidget() && e->type() == QEvent::Resize)
-        layoutControls();
-    return QMainWindow::eventFilter(o, e);
-}
-
-void K7Qmain::resizeEvent(QResizeEvent *e)
-{
-    QMainWindow::resizeEvent(e);
-    enforceMinimumSize();
-    layoutControls();
-}
-
-void K7Qmain::changeEvent(QEvent *e)
-{
-    QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
-        layoutControls();
-}
-
 void K7Qmain::showEvent(QShowEvent *e)
 {
     // A Wayland compositor gives the keyboard to the window that appears

@@ -2,7 +2,6 @@
 // its menus (K7Qmenus.cpp): the palette's "C", the editor's keys, mouse and
 // drops, the preview, the pop-up lists, colouring; and the behaviour of its
 // own keys and of List1.
-#include "assist/Listform.h"
 #include "assist/PropLists.h"
 #include "core/CaretElement.h"
 #include "core/Context.h"
@@ -173,12 +172,6 @@ void K7Qmain::lookUpBrowserStep()
     mnNs->setEnabled(NS->isEnabled());
 }
 
-void K7Qmain::placeListform()
-{
-    if (Listform *lf = m_ctx.listformWin.data())
-        lf->move(frameGeometry().x() + Twips::toPxX(600), frameGeometry().y() + Twips::toPxY(600));
-}
-
 void K7Qmain::srcValdt()
 {
     if (m_ctx.fontFormWin)
@@ -254,13 +247,4 @@ void K7Qmain::makeFontForm()
     if (!std::exchange(m_fontFormDue, false))
         return;
     RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), Settings::fontWindow);
-}
-
-void K7Qmain::saveWindowPlacements()
-{
-    // A preview window that the user closed keeps its last stored placement.
-    if (m_ctx.webformWin)
-        SaveFormPlacement(m_ctx, m_ctx.webformWin, Settings::previewWindow);
-    if (m_ctx.fontFormWin)
-        SaveFormPlacement(m_ctx, m_ctx.fontFormWin, Settings::fontWindow);
 }
