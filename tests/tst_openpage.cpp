@@ -172,7 +172,7 @@ private slots:
         writeFile(path, "<p>two</p>\r\n");
         writeFile(path, "<p>three</p>\r\n");
         QVERIFY(spy.wait(5000));
-        QTest::qWait(300);
+        QVERIFY(!spy.wait(300));   // no second report of the same burst
         QCOMPARE(spy.size(), 1);
     }
 };
