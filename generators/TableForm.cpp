@@ -15,8 +15,6 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-static const QString kSection = QStringLiteral("TableForm");
-
 TableForm::TableForm(Context &ctx)
     : QWidget(generatorOwner(ctx), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_ctx(ctx)
