@@ -299,22 +299,24 @@ void K7Qmain::Command2Click()
     // The page as it was on disk goes to the backup, then the bytes replace
     // the page safely. Nothing between the look at the disk above and here
     // lets events run, so no input or other window can come in halfway.
-    if (QFileInfo::exists(page) && !SafeWrite::copyFile(page, backup, &error)) {
-        reportSaveFailure(backup, error);
-        return;
+    QString failed;   // the file that could not be written
+    if (QFileInfo::exists(page) && !SafeWrite::copyFile(page, backup, &error))
+        failed = backup;
+    else if (!SafeWrite::writeFile(page, bytes, &error))
+        failed = page;
+    if (failed.isEmpty()) {
+        // Now the page's text as on disk, unedited; earlier answers about
+        // other programs' changes no longer apply.
+        m_open->saved(savedText, bytes);
+        discardRecovery();
     }
-    if (!SafeWrite::writeFile(page, bytes, &error)) {
-        reportSaveFailure(page, error);
-        return;
-    }
-    // Now the page's text as on disk, unedited; earlier answers about other
-    // programs' changes no longer apply.
-    m_open->saved(savedText, bytes);
-    discardRecovery();
-    // The preview shows the copy just written, once the page is safe.
+    // The preview shows the copy just written, once the page's writes are
+    // done; a failure is told after it, as the copy shows the text anyway.
     PreviewHost host = previewHost();
     host.copyWritten = copyWritten;
     PreviewRrloadWab(m_ctx, host);
+    if (!failed.isEmpty())
+        reportSaveFailure(failed, error);
 }
 
 bool K7Qmain::mayWritePage()

@@ -253,6 +253,27 @@ private slots:
         QCOMPARE(readBytes(env->path(QStringLiteral("site/BkVANTindex.htm"))), lines(200, "old"));
     }
 
+    // A backup that cannot be written stops the save before the page is
+    // touched: the page stays as it was, the text stays edited, the failure
+    // is told; the preview copy has the text, as it had before the save.
+    void unwritableBackupStopsTheSave()
+    {
+        const QString backup = env->path(QStringLiteral("site/BkVANTindex.htm"));
+        QVERIFY(QDir().mkpath(backup));
+        typeAtEnd(QStringLiteral("mine"));
+        const QString mine = w->editor()->text();
+        dialogs().queueAnswer(Dialogs::Yes);
+        dialogs().queueAnswer(Dialogs::Ok);
+        w->Command2Click();
+        QCOMPARE(dialogs().asked().size(), 2);
+        QCOMPARE(dialogs().asked().at(0), kSave);
+        QVERIFY2(dialogs().asked().at(1).startsWith(QStringLiteral("ページを保存できませんでした。\n") + backup),
+                 qPrintable(dialogs().asked().at(1)));
+        QCOMPARE(readBytes(page), lines(200, "old"));
+        QCOMPARE(w->EditFrg(), short(-1));
+        QCOMPARE(readBytes(w->previewCopyPath()), Codec::encode(mine));
+    }
+
     // The window activated looks at the page at once, before the watch's
     // report has settled.
     void activationLooksAtThePage()
