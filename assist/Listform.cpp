@@ -3,6 +3,7 @@
 #include "assist/DictFiles.h"
 #include "core/Context.h"
 #include "core/FormPlacement.h"
+#include "core/Settings.h"
 #include "core/MainHost.h"
 #include "platform/AppSetup.h"
 #include "platform/SrcBox.h"
@@ -80,7 +81,7 @@ void Listform::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    SaveFormPosition(m_ctx, QStringLiteral("PosLabel"), PosLabel.Top, PosLabel.Left);
+    SaveFormPosition(m_ctx, Settings::listMarker, PosLabel.Top, PosLabel.Left);
     hidePopup();
     deleteLater();
 }

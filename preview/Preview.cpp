@@ -194,20 +194,3 @@ void PreviewTimerTick(Context &ctx, const PreviewHost &host)
         return;
     followingPreview(ctx, host)->navigate(p);
 }
-
-QString GetNetscapePath(const QString &registryFile)
-{
-    const QString dir = RegGetString(registryFile,
-                                     QStringLiteral("Software\\Netscape\\Netscape Navigator\\Main"),
-                                     QStringLiteral("Install Directory"));
-    const QString path = dir + QStringLiteral("/Program/netscape.exe");
-    const QFileInfo file(path);
-    if (file.isFile() && file.fileName().toLower() == QLatin1String("netscape.exe"))
-        return path;
-    return QString();
-}
-
-QString GetNetscapePath()
-{
-    return GetNetscapePath(Registry::defaultFile());
-}

@@ -3,6 +3,7 @@
 // AutoPreView tick, the external browser hand-off and its look-up, and the
 // preview window accessor.
 #include "core/CaretElement.h"
+#include "core/NetscapePath.h"
 
 #include <QString>
 #include <functional>
@@ -58,10 +59,3 @@ void PreviewNavigate(Context &ctx, const QString &path);
 // "<TITLE>" and the first "</TITLE>" (found without regard to case) as the
 // preview takes it; "" when the end does not lie after the start.
 QString PreviewPageTitle(const QString &text);
-
-// The external browser's program: the registry's "Install Directory" of
-// "Software\\Netscape\\Netscape Navigator\\Main" + "/Program/netscape.exe",
-// when that file exists; "" otherwise. The registry file defaults to the
-// running user's.
-QString GetNetscapePath(const QString &registryFile);
-QString GetNetscapePath();
