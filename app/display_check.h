@@ -37,12 +37,16 @@ inline const char *quillonPreferX11()
     return "xcb";
 }
 
-// fcitx5's Qt module hands a key back late when the input method answered it
-// before the module began to wait for the answer: under load a fast typist's
-// keys then reach the editor out of order ("<pkmnolp" for "<pklmnop"). In its
-// synchronous mode each key is answered before the next is read. A choice
-// the user made in the environment stays.
+// Qt's modules for fcitx5 and IBus hand a key back late when the input
+// method answered it after the module stopped waiting for the answer, while
+// a later key whose answer came in time goes straight through: under load a
+// fast typist's keys then reach the editor out of order ("<pkmnolp" for
+// "<pklmnop", "<BASE" for "<BODY"). In their synchronous modes each key is
+// answered before the next is read, at the cost of one round trip to the
+// input method per key on the window thread. A mode the user chose in the
+// environment stays.
 inline void quillonInputMethodKeysInOrder()
 {
     setenv("FCITX_QT_USE_SYNC", "1", 0);
+    setenv("IBUS_ENABLE_SYNC_MODE", "1", 0);
 }

@@ -8,7 +8,9 @@ static const char kHelp[] =
     "Quillon の入力支援辞書（辞書1～辞書5）を編集します。\n"
     "\n"
     "  --help     この説明を表示して終了します\n"
-    "  --version  バージョンを表示して終了します\n";
+    "  --version  バージョンを表示して終了します\n"
+    "\n"
+    "詳しくは man lexmend を見てください。\n";
 
 int main(int argc, char **argv)
 {

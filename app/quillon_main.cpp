@@ -10,7 +10,9 @@ static const char kHelp[] =
     "指定すると、そのページを開きます。\n"
     "\n"
     "  --help     この説明を表示して終了します\n"
-    "  --version  バージョンを表示して終了します\n";
+    "  --version  バージョンを表示して終了します\n"
+    "\n"
+    "詳しくは man quillon を見てください。\n";
 
 int main(int argc, char **argv)
 {

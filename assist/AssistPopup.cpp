@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
+#include <cmath>
 
 // --- AssistList ---
 
@@ -58,11 +59,25 @@ int AssistList::findAtLeast(const QString &typed) const
     return PopupLogic::firstAtLeast(m_keys, typed);
 }
 
-void AssistList::navigate(QKeyEvent *e)
+void AssistList::navigate(int keyCode)
 {
-    // Straight to the view's own handling: sent as an event, a key the list
-    // does not use would be tried as a main window shortcut.
-    QListWidget::keyPressEvent(e);
+    using K = SrcBox::Key;
+    CursorAction a;
+    switch (keyCode) {
+    case K::PageUp: a = MovePageUp; break;
+    case K::PageDown: a = MovePageDown; break;
+    case K::End: a = MoveEnd; break;
+    case K::Home: a = MoveHome; break;
+    case K::Left: a = MoveLeft; break;
+    case K::Up: a = MoveUp; break;
+    case K::Right: a = MoveRight; break;
+    case K::Down: a = MoveDown; break;
+    default: return;
+    }
+    // The view's own movement, as its keys would make it.
+    const QModelIndex to = moveCursor(a, Qt::NoModifier);
+    if (to.isValid())
+        setCurrentIndex(to);
 }
 
 int AssistList::topIndex() const
@@ -89,20 +104,24 @@ int AssistList::integralHeight(int designPx) const
 
 namespace {
 
-// On Wayland a surface of our own, even a pop-up surface that asks for no
-// keyboard, is the compositor's to focus and place (weston hands the
-// keyboard to another of our windows when one closes): there the list is a
-// child of the main window, drawn inside it.
-bool insideOwner(const QWidget *owner)
+bool onWayland()
 {
-    return owner && QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
+
+// Wayland's xdg_positioner, as Qt's plugin reads it from the window.
+constexpr quint32 kSlideX = 1, kSlideY = 2, kFlipY = 8;
 
 } // namespace
 
+// A tool-tip window with the main window as its transient parent: on X11 an
+// override-redirect window exactly where asked, on Wayland an xdg_popup of
+// the main window without a grab, so the keyboard stays with the editor and
+// the list may reach past the main window's edge (a compositor that applies
+// the positioner's adjustments, as mutter and kwin do, also keeps it on the
+// output; weston leaves a pop-up where asked).
 AssistPopup::AssistPopup(Context &ctx, QWidget *owner, const QString &name)
-    : QWidget(owner, insideOwner(owner) ? Qt::Widget
-                                        : Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
     , m_ctx(ctx)
 {
     setObjectName(name);
@@ -136,12 +155,15 @@ void AssistPopup::watchEditor(bool on)
     if (m_watched) {
         m_watched->removeEventFilter(this);
         m_watched->viewport()->removeEventFilter(this);
+        if (m_watched->keyTaker() == this)
+            m_watched->setKeyTaker(nullptr);
         m_watched = nullptr;
     }
     if (!on)
         return;
     if (SrcBox *ed = editor()) {
         m_watched = ed;
+        ed->setKeyTaker(this);
         ed->installEventFilter(this);
         ed->viewport()->installEventFilter(this);
     }
@@ -165,8 +187,11 @@ void AssistPopup::showNow()
         watchEditor(false);
         return;
     }
+    // The caret as it is now: the opening character is in and laid out.
+    const QRect inEditor = ed->caretRectPx();
+    const QRect caret(ed->mapToGlobal(inEditor.topLeft()), inEditor.size());
     // Placed before it appears, as it appears nowhere else first.
-    if (!activated()) {
+    if (!activated(caret)) {
         hidePopup();
         return;
     }
@@ -188,7 +213,7 @@ void AssistPopup::hidePopup()
         hide();
 }
 
-double AssistPopup::prepareActivation()
+double AssistPopup::prepareActivation(const QRect &caret)
 {
     SrcBox *ed = editor();
     if (!ed)
@@ -200,17 +225,59 @@ double AssistPopup::prepareActivation()
     if (fs > 0)
         f.setPointSizeF(fs);
     List1->setFont(f);
-    const QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
-    double bottomTwips = scr ? scr->geometry().height() * Twips::perPixelY() : 1e9;
-    // Inside the main window its bottom is the limit.
-    if (!isWindow() && parentWidget())
-        bottomTwips = parentWidget()->mapToGlobal(QPoint(0, parentWidget()->height())).y() * Twips::perPixelY();
-    const QPoint pos = PopupLogic::placeUnderCaret(m_ctx.CaretPoint, fs, height() * Twips::perPixelY(), bottomTwips);
-    PosLabel.Top = pos.y();
-    PosLabel.Left = pos.x();
-    const QPoint global(Twips::toPxX(PosLabel.Left), Twips::toPxY(PosLabel.Top));
-    move(isWindow() || !parentWidget() ? global : parentWidget()->mapFromGlobal(global));
+    QRect area;
+    if (!onWayland()) {
+        const QScreen *scr = QGuiApplication::screenAt(caret.center());
+        if (!scr)
+            scr = ed->screen();
+        if (scr)
+            area = scr->availableGeometry();
+    } else if (const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+               main && (main->isMaximized() || main->isFullScreen())) {
+        // A Wayland client does not know where its windows are, and a
+        // compositor may leave a pop-up where asked, past the output's edge.
+        // A main window that fills the screen has its edges there, though.
+        area = QRect(main->mapToGlobal(QPoint(0, 0)), main->size());
+    }
+    m_caret = caret;
+    // At a fractional scale the window's place is rounded to the screen's
+    // pixels, maybe up into the line's last row: one pixel more keeps it
+    // clear.
+    const qreal dpr = ed->devicePixelRatioF();
+    if (dpr != std::floor(dpr))
+        m_caret.setHeight(m_caret.height() + 1);
+    m_area = area;
+    place();
     return fs;
+}
+
+void AssistPopup::place()
+{
+    const QPoint pos = PopupLogic::placeAtCaret(m_caret, size(), m_area, Twips::toPxY(PopupLogic::kAboveGapTwips));
+    PosLabel.Top = std::round(Twips::fromPxY(pos.y()));
+    PosLabel.Left = std::round(Twips::fromPxX(pos.x()));
+    placeAt(pos, m_caret);
+}
+
+void AssistPopup::placeAt(const QPoint &pos, const QRect &caret)
+{
+    move(pos);
+    if (!onWayland())
+        return;
+    QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    winId();
+    QWindow *own = windowHandle();
+    if (!main || !own)
+        return;
+    // Read by Qt's xdg-shell plugin (6.5 and later) when the pop-up surface
+    // is made: hung under the caret's rectangle, flipped above it when there
+    // is no room below, slid along the screen's edges. Older plugins anchor
+    // the list's own corner and only slide.
+    const QRect anchor(main->mapFromGlobal(caret.topLeft()), caret.size());
+    own->setProperty("_q_waylandPopupAnchorRect", anchor);
+    own->setProperty("_q_waylandPopupAnchor", QVariant::fromValue(Qt::Edges(Qt::BottomEdge | Qt::LeftEdge)));
+    own->setProperty("_q_waylandPopupGravity", QVariant::fromValue(Qt::Edges(Qt::BottomEdge | Qt::RightEdge)));
+    own->setProperty("_q_waylandPopupConstraintAdjustment", QVariant(kSlideX | kSlideY | kFlipY));
 }
 
 void AssistPopup::restartCount()
@@ -224,6 +291,8 @@ void AssistPopup::finishActivation()
 {
     List1->resize(List1->width(), List1->integralHeight(m_designListHeightPx));
     resize(width(), List1->y() + List1->height());
+    // Placed again at its final height, so that it still clears the line.
+    place();
     if (List1->count() > 0 && List1->currentRow() <= 0) {
         List1->setCurrentRow(0);
         List1->setTopIndex(0);
@@ -235,7 +304,7 @@ void AssistPopup::windowKey(int key)
     SrcBox *ed = editor();
     if (!ed)
         return;
-    if (key == 8) {
+    if (key == SrcBox::Key::Backspace) {
         --sl;
         const int at = ss + sl;
         if (at >= 0) {
@@ -272,43 +341,30 @@ void AssistPopup::choose()
     hidePopup();
 }
 
-int AssistPopup::keyAscii(const QKeyEvent *e)
+bool AssistPopup::takesKeys(bool pressing)
 {
-    switch (e->key()) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    default:
-        break;
-    }
-    const QString t = e->text();
-    if (t.isEmpty())
-        return 0;
-    const char16_t c = t.at(0).unicode();
-    // Delete and other control keys other than those above are no characters.
-    if (c < 32 || c == 127)
-        return 0;
-    return c;
+    // A key typed before the queued showing: the list is there first.
+    if (pressing && m_pending)
+        showNow();
+    return isVisible();
 }
 
-void AssistPopup::handleKey(QKeyEvent *e)
+bool AssistPopup::takeKey(const SrcBox::Key &key)
 {
-    const int k = keyAscii(e);
-    if (k == 0) {
+    // Backspace, Tab and Enter count as the list's keys with Ctrl held too.
+    int k = key.ch;
+    if (k < 0 && (key.code == SrcBox::Key::Backspace || key.code == SrcBox::Key::Tab || key.code == SrcBox::Key::Enter))
+        k = key.code;
+    if (k < 0) {
         // Arrows, page keys and the like: the list's own.
-        List1->navigate(e);
-        return;
+        List1->navigate(key.code);
+        return true;
     }
     windowKey(k);
     if (sl < 0)
         hidePopup();
     listKey(k);
+    return true;
 }
 
 bool AssistPopup::eventFilter(QObject *watched, QEvent *e)
@@ -317,23 +373,6 @@ bool AssistPopup::eventFilter(QObject *watched, QEvent *e)
     if (!ed || (watched != ed && watched != ed->viewport()))
         return QWidget::eventFilter(watched, e);
     switch (e->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-        // A key typed before the queued showing: the list is there first.
-        if (m_pending)
-            showNow();
-        if (!isVisible())
-            break;
-        // The main window's shortcuts wait: while the list is shown, a key
-        // is the list's.
-        if (e->type() == QEvent::ShortcutOverride) {
-            e->accept();
-            return true;
-        }
-        handleKey(static_cast<QKeyEvent *>(e));
-        return true;
-    case QEvent::KeyRelease:
-        return isVisible();
     case QEvent::InputMethod:
         // Text from an input method goes into the editor as typed; the list
         // does not follow it, so it closes.

@@ -18,13 +18,19 @@
 //   method is composing in the editor.
 // - Every activation (each time the window is shown) restarts ss and sl,
 //   sets the editor's insertion colour and font to the tag colour and font,
-//   sizes the list's font to the editor's and places the window under
-//   CaretPoint (above the caret line near the bottom of the screen) before
-//   it appears.
-// - While shown, every key pressed in the editor is the pop-up's: character
-//   keys go first to windowKey(), then to listKey(); other keys (arrows,
-//   page keys) move the list's selection as the list's own keys. The main
-//   window's shortcuts wait until it is hidden.
+//   sizes the list's font to the editor's and places the window against the
+//   caret as it is then, after the opening character went in and was laid
+//   out (at a wrap point: at the start of the next visual line): its top
+//   under the caret line's bottom, above the line when there is no room
+//   below, whole on the screen (PopupLogic::placeAtCaret). On Wayland,
+//   where only the compositor knows where the main window is, the list is
+//   never cut by the main window's edge, and the compositor keeps it on the
+//   output where it applies the positioner's adjustments.
+// - While shown, the editor hands it every key, translated once
+//   (SrcBoxKeyTaker): character keys go first to windowKey(), then to
+//   listKey(); other keys (arrows, page keys) move the list's selection as
+//   the list's own keys. The main window's shortcuts wait until it is
+//   hidden.
 // - A click in the editor, the editor losing the focus (another control, a
 //   menu, the main window deactivated) or committed input-method text hides
 //   it. A click on an entry selects it, a double-click chooses it.
@@ -32,6 +38,8 @@
 //   (the list is never focused itself).
 // - Nothing here reports failures: a missing editor or main window makes the
 //   operations do nothing.
+#include "platform/SrcBox.h"
+
 #include <QListWidget>
 #include <QPoint>
 #include <QPointer>
@@ -39,8 +47,6 @@
 #include <vector>
 
 class Context;
-class SrcBox;
-class QKeyEvent;
 
 // The pop-up list: entries kept in the order of PopupLogic::sortEntries.
 class AssistList : public QListWidget
@@ -57,8 +63,9 @@ public:
     // The top visible row; setting it scrolls.
     int topIndex() const;
     void setTopIndex(int row);
-    // A key that moves the selection (arrows, page keys), as if typed here.
-    void navigate(QKeyEvent *e);
+    // A key that moves the selection (arrows, page keys: Windows key codes),
+    // as the list's own keys move it; other keys do nothing.
+    void navigate(int keyCode);
     // Height of whole rows closest to (not above) designPx, at least one row.
     int integralHeight(int designPx) const;
 
@@ -67,7 +74,7 @@ private:
     std::vector<QString> m_keys;
 };
 
-class AssistPopup : public QWidget
+class AssistPopup : public QWidget, public SrcBoxKeyTaker
 {
     Q_OBJECT
 public:
@@ -95,16 +102,18 @@ protected:
     Context &m_ctx;
     SrcBox *editor() const;
     // Steps shared by every activation: insertion format, font size,
-    // placement. Returns the editor's font size in points.
-    double prepareActivation();
+    // placement against caret (the caret rectangle, global pixels). Returns
+    // the editor's font size in points.
+    double prepareActivation(const QRect &caret);
     // ss = the editor's selection start, sl = 0.
     void restartCount();
     // After filling: window height from the list, and the first entry
     // selected when none or the first is.
     void finishActivation();
 
-    // The activation's own steps; false when there is nothing to show.
-    virtual bool activated() = 0;
+    // The activation's own steps, with the caret rectangle as it is now
+    // (global pixels); false when there is nothing to show.
+    virtual bool activated(const QRect &caret) = 0;
     // The window's own key handling: Backspace takes back one typed
     // character, a single-byte character goes into the editor.
     virtual void windowKey(int key);
@@ -115,15 +124,23 @@ protected:
     virtual bool shouldShow() const { return true; }
 
     bool eventFilter(QObject *watched, QEvent *e) override;
+    bool takesKeys(bool pressing) override;
+    bool takeKey(const SrcBox::Key &key) override;
 
     int m_designListHeightPx = 0;
 
 private:
     void showNow();
-    void handleKey(QKeyEvent *e);
-    // The editor's events come here from popUp() until hidePopup().
+    // Places the window for m_caret within m_area at its current size.
+    void place();
+    // Moves the window to pos (global pixels); on Wayland it also tells the
+    // compositor the caret's rectangle, to keep the list off the line.
+    void placeAt(const QPoint &pos, const QRect &caret);
+    // The editor's keys, clicks and focus come here from popUp() until
+    // hidePopup().
     void watchEditor(bool on);
-    static int keyAscii(const QKeyEvent *e);
     bool m_pending = false;
     QPointer<SrcBox> m_watched;
+    QRect m_caret;      // the caret at the last activation, global pixels
+    QRect m_area;       // where the list must stay whole; empty: no limit
 };

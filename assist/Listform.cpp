@@ -3,6 +3,7 @@
 #include "assist/DictFiles.h"
 #include "core/Context.h"
 #include "core/FormPlacement.h"
+#include "core/Settings.h"
 #include "core/MainHost.h"
 #include "platform/AppSetup.h"
 #include "platform/SrcBox.h"
@@ -32,9 +33,9 @@ void Listform::loadList()
     List1->setEntries(DictFiles::readTagList(DictFiles::tagFile(m_ctx.programFolder, mode)));
 }
 
-bool Listform::activated()
+bool Listform::activated(const QRect &caret)
 {
-    prepareActivation();
+    prepareActivation(caret);
     sl = 0;
     if (SrcBox *ed = editor())
         ss = ed->selStart();
@@ -48,11 +49,11 @@ bool Listform::activated()
 
 void Listform::listKey(int key)
 {
-    if (key == 27 || key == '>') {
+    if (key == SrcBox::Key::Escape || key == '>') {
         hidePopup();            // a ">" is already in the editor
         return;
     }
-    if (key == ' ') {
+    if (key == SrcBox::Key::Space) {
         choose();
         return;
     }
@@ -80,7 +81,7 @@ void Listform::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    SaveFormPosition(m_ctx, QStringLiteral("PosLabel"), PosLabel.Top, PosLabel.Left);
+    SaveFormPosition(m_ctx, Settings::listMarker, PosLabel.Top, PosLabel.Left);
     hidePopup();
     deleteLater();
 }

@@ -23,7 +23,7 @@ public:
     void Unload();
 
 protected:
-    bool activated() override;
+    bool activated(const QRect &caret) override;
     void listKey(int key) override;
     void closeEvent(QCloseEvent *e) override;
 

@@ -5,12 +5,25 @@
 
 namespace PopupLogic {
 
-QPoint placeUnderCaret(QPoint caretTwips, double fontPoints, double heightTwips, double screenHeightTwips)
+QPoint placeAtCaret(const QRect &caret, const QSize &size, const QRect &area, int gap)
 {
-    double top = caretTwips.y() + 20.0 * fontPoints;
-    if (top + heightTwips > screenHeightTwips)
-        top = caretTwips.y() - heightTwips - 60.0;
-    return QPoint(caretTwips.x(), qRound(top));
+    int x = caret.left();
+    const int below = caret.top() + caret.height();
+    int y = below;
+    if (area.isEmpty())
+        return QPoint(x, y);
+    const int areaBottom = area.top() + area.height();
+    const int areaRight = area.left() + area.width();
+    const int above = caret.top() - gap - size.height();
+    if (below + size.height() > areaBottom) {
+        const int roomBelow = areaBottom - below;
+        const int roomAbove = caret.top() - gap - area.top();
+        if (above >= area.top() || roomAbove > roomBelow)
+            y = above;
+    }
+    y = std::clamp(y, area.top(), std::max(area.top(), areaBottom - size.height()));
+    x = std::clamp(x, area.left(), std::max(area.left(), areaRight - size.width()));
+    return QPoint(x, y);
 }
 
 QString sortKey(const QString &entry)

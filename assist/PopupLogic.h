@@ -3,17 +3,25 @@
 // (tag list, attribute list, value list), kept apart from the widgets so
 // they can be checked from tables.
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace PopupLogic {
 
-// Where a pop-up goes for a caret at caretTwips (screen, twips): one line
-// below the caret line (20 twips per point of the editor's font), or above
-// the caret line, 60 twips clear of it, when it would run past the bottom of
-// the screen. Returns (left, top) in twips.
-QPoint placeUnderCaret(QPoint caretTwips, double fontPoints, double heightTwips, double screenHeightTwips);
+// How far clear of the caret line a list opened above it stays.
+constexpr double kAboveGapTwips = 60;
+
+// Where a list of the given size goes (its top-left corner) for the caret
+// rectangle caret, both in the same pixels: its left edge at the caret's,
+// its top right under the caret line's bottom (the line's descent, not its
+// baseline). Within area (the screen's available area; an empty rectangle:
+// no limit) it is kept whole: above the line, gap clear of it, when there is
+// no room below (on the roomier side when it fits neither, then pushed
+// inside), moved left at the right edge, never past the left or top edge.
+QPoint placeAtCaret(const QRect &caret, const QSize &size, const QRect &area, int gap);
 
 // The sort and search key of an entry: upper case, compared code unit by
 // code unit, so the order and the ">=" search agree with each other.

@@ -8,9 +8,6 @@
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-
 namespace {
 
 int currentMode(const Context &ctx)
@@ -54,9 +51,9 @@ bool PropListBase::shouldShow() const
     return DictFiles::readSectionCount(Tag, filePath(), DictFiles::Reader::Quillon) > 0;
 }
 
-bool PropListBase::activated()
+bool PropListBase::activated(const QRect &caret)
 {
-    prepareActivation();
+    prepareActivation(caret);
     const int count = DictFiles::readSectionCount(Tag, filePath(), DictFiles::Reader::Quillon);
     restartCount();
     if (count <= 0)
@@ -72,29 +69,25 @@ bool PropListBase::activated()
 void PropListBase::windowKey(int key)
 {
     AssistPopup::windowKey(key);
-    if (key == 27 || key == '>')
+    if (key == SrcBox::Key::Escape || key == '>')
         hidePopup();
 }
 
 void PropListBase::listKey(int key)
 {
-    if (key == 27) {
+    if (key == SrcBox::Key::Escape) {
         hidePopup();
-    } else if (key == ' ') {
+    } else if (key == SrcBox::Key::Space) {
         choose();
     } else if (key == '=' && chainsOnEquals()) {
         choose();
-        if (SrcBox *ed = editor()) {
-            // As if typed: the editor's own handling inserts it and looks
-            // for the value list of the attribute just chosen.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Equal, Qt::NoModifier, QStringLiteral("="));
-            QCoreApplication::sendEvent(ed, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Equal, Qt::NoModifier, QStringLiteral("="));
-            QCoreApplication::sendEvent(ed, &release);
-        }
+        // As if typed: the editor's own key handling sees it, it goes in,
+        // and the value list of the attribute just chosen may open.
+        if (SrcBox *ed = editor())
+            ed->typeChar('=');
     }
     // The list's first-letter search: the next entry beginning with the key.
-    if (isVisible() && key > 32) {
+    if (isVisible() && key > SrcBox::Key::Space) {
         const int i = PopupLogic::nextStartingWith(List1->entries(), List1->currentRow(), QChar(key));
         if (i >= 0)
             List1->setCurrentRow(i);

@@ -27,7 +27,7 @@ protected:
     PropListBase(Context &ctx, const QString &name, const QString &fileName, const char *background);
     QString m_fileName;     // ppfile / Ppvaluefile
 
-    bool activated() override;
+    bool activated(const QRect &caret) override;
     void windowKey(int key) override;
     void listKey(int key) override;
     bool shouldShow() const override;

@@ -79,7 +79,7 @@ struct MainWindow
     ~MainWindow()
     {
         if (w)
-            w->EditFrg = 0;
+            w->currentPage().setEditFrg(0);
         delete ctx->webformWin.data();
         w.reset();
     }

@@ -29,7 +29,7 @@ static void BM_OpenPage(benchmark::State &state)
         w.HtmFileOpen(page);
         QCoreApplication::processEvents();   // responsive again
         state.PauseTiming();
-        w.EditFrg = 0;
+        w.currentPage().setEditFrg(0);
         state.ResumeTiming();
     }
     state.counters["bytes"] = double(QFile(page).size());
@@ -61,7 +61,7 @@ static void BM_OpenGivenPage(benchmark::State &state)
         longestGap = std::max(longestGap, sinceTick.elapsed());
         ticker.stop();
         state.PauseTiming();
-        w.EditFrg = 0;
+        w.currentPage().setEditFrg(0);
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = double(longestGap);

@@ -8,6 +8,11 @@
 //   bare - a plain QWebEngineView showing a file: URL; the same bytes that
 //          ours wrote are written to its file, then reload() until
 //          loadFinished
+//   scheme - for a page without a declaration, a plain QWebEngineView too,
+//          but on a profile of its own that serves the page through the
+//          labelling scheme, whatever its size (ours leaves large pages to
+//          the browser's guess): what the engine's delivery through a
+//          scheme handler costs by itself
 // A page that declares its charset is shown from its file: URL, one without
 // through the labelling scheme; the second argument picks which.
 // They take turns, one F5 each per iteration, so that both meet the same
@@ -22,6 +27,7 @@
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "preview/Preview.h"
+#include "preview/PreviewScheme.h"
 #include "preview/webform.h"
 #include "core/Context.h"
 #include "shell/K7Qmain.h"
@@ -35,11 +41,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -125,7 +135,8 @@ struct Sample
     double ms = 0, cpuMs = 0, helpersMs = 0;
     double callMs = 0;   // ours: until RrloadWab returned (copy written, reload asked)
 };
-std::map<std::tuple<int, bool, bool>, std::vector<Sample>> g_samples;   // (bytes, declared, bare)
+enum Side { Ours, Bare, Scheme };
+std::map<std::tuple<int, bool, int>, std::vector<Sample>> g_samples;   // (bytes, declared, side)
 
 // A page of about `bytes` bytes in Shift_JIS, with or without its META.
 QString pageOf(qint64 bytes, bool declared)
@@ -171,6 +182,30 @@ void BM_PreviewF5(benchmark::State &state)
         return;
     }
 
+    // The engine's own cost of a scheme handler, where ours uses one.
+    const QString schemeFile = dir.filePath(QStringLiteral("scheme/page.htm"));
+    QWebEngineProfile schemeProfile;
+    std::unique_ptr<QWebEngineView> schemeView;
+    if (!declared) {
+        QDir().mkpath(QFileInfo(schemeFile).absolutePath());
+        QFile::copy(copy, schemeFile);
+        schemeProfile.installUrlSchemeHandler(PreviewScheme::name, new PreviewSchemeHandler(&schemeProfile));
+        schemeView = std::make_unique<QWebEngineView>();
+        schemeView->setPage(new QWebEnginePage(&schemeProfile, schemeView.get()));
+        schemeView->page()->settings()->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+        schemeView->resize(preview->srcbox1->size());
+        schemeView->move(preview->x() + 80, preview->y() + 80);
+        schemeView->show();
+        QUrl labelled;   // whatever its size: urlForPath leaves large pages to the browser's guess
+        labelled.setScheme(QString::fromLatin1(PreviewScheme::name));
+        labelled.setPath(schemeFile);
+        schemeView->load(labelled);
+        if (!waitLoaded(schemeView.get()) || schemeView->url().scheme() != QLatin1String(PreviewScheme::name)) {
+            state.SkipWithError("the scheme's view did not load through the scheme");
+            return;
+        }
+    }
+
     int n = 0;
     for (auto _ : state) {
         // An edit near the end of the page, as an author makes between F5s.
@@ -205,7 +240,7 @@ void BM_PreviewF5(benchmark::State &state)
             break;
         }
         state.SetIterationTime(ours.ms / 1000.0);
-        g_samples[{bytes, declared, false}].push_back(ours);
+        g_samples[{bytes, declared, Ours}].push_back(ours);
 
         state.PauseTiming();
         QFile in(copy);
@@ -232,7 +267,32 @@ void BM_PreviewF5(benchmark::State &state)
             state.SkipWithError("the bare view did not reload");
             break;
         }
-        g_samples[{bytes, declared, true}].push_back(peer);
+        g_samples[{bytes, declared, Bare}].push_back(peer);
+
+        if (!schemeView)
+            continue;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        Sample served;
+        cpu = processCpuMs();
+        helpers = helpersCpuMs();
+        t.start();
+        {
+            QFile out(schemeFile);
+            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            out.write(same);
+        }
+        schemeView->reload();
+        const bool schemeLoaded = waitLoaded(schemeView.get());
+        served.ms = double(t.nsecsElapsed()) / 1e6;
+        served.cpuMs = processCpuMs() - cpu;
+        served.helpersMs = helpersCpuMs() - helpers;
+        if (!schemeLoaded) {
+            state.SkipWithError("the scheme's view did not reload");
+            break;
+        }
+        g_samples[{bytes, declared, Scheme}].push_back(served);
     }
     state.counters["bytes"] = double(QFile(copy).size());
 }
@@ -262,10 +322,10 @@ void printTable()
                 "CPU bare", "helpers ours", "helpers bare", "ours' call");
     const auto &samples = g_samples;
     for (const auto &[key, o] : samples) {
-        const auto &[bytes, declared, bare] = key;
-        if (bare)
+        const auto &[bytes, declared, side] = key;
+        if (side != Ours)
             continue;
-        const auto peer = samples.find({bytes, declared, true});
+        const auto peer = samples.find({bytes, declared, Bare});
         if (o.empty() || peer == samples.end() || peer->second.empty())
             continue;
         const auto &b = peer->second;
@@ -276,6 +336,25 @@ void printTable()
         std::printf("%-16s %10.1f %10.1f %10.2f %12.1f %12.1f %14.1f %14.1f %12.1f\n", qPrintable(label), om, bm,
                     bm > 0 ? om / bm : 0.0, medianOf(o, &Sample::cpuMs), medianOf(b, &Sample::cpuMs),
                     medianOf(o, &Sample::helpersMs), medianOf(b, &Sample::helpersMs), medianOf(o, &Sample::callMs));
+    }
+    std::printf("\nPages without a declaration: a plain view through the scheme handler (ms)\n");
+    std::printf("%-16s %10s %10s %10s %12s %12s %14s\n", "size", "scheme", "bare", "sch/bare", "ours/sch",
+                "CPU scheme", "helpers sch");
+    for (const auto &[key, sv] : samples) {
+        const auto &[bytes, declared, side] = key;
+        if (side != Scheme || sv.empty())
+            continue;
+        const auto o = samples.find({bytes, declared, Ours});
+        const auto b = samples.find({bytes, declared, Bare});
+        if (o == samples.end() || b == samples.end() || o->second.empty() || b->second.empty())
+            continue;
+        const QString label = (bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
+                                                     : QStringLiteral("%1 KB").arg(bytes / 1024))
+                              + QStringLiteral(" no META");
+        const double sm = medianOf(sv, &Sample::ms), bm = medianOf(b->second, &Sample::ms),
+                     om = medianOf(o->second, &Sample::ms);
+        std::printf("%-16s %10.1f %10.1f %10.2f %12.2f %12.1f %14.1f\n", qPrintable(label), sm, bm, bm > 0 ? sm / bm : 0.0,
+                    sm > 0 ? om / sm : 0.0, medianOf(sv, &Sample::cpuMs), medianOf(sv, &Sample::helpersMs));
     }
 }
 

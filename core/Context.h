@@ -1,7 +1,7 @@
 #pragma once
 // What the programs treat as program-wide, owned in one place and passed to
 // every window: the program folder, the settings store, the display colours,
-// CaretPoint, the platform services, the windows, and the main window as
+// the platform services, the windows, and the main window as
 // features see it (core/MainHost.h).
 // A test builds a fresh Context with temporary folders and queued answers.
 #include "platform/Color.h"
@@ -66,7 +66,6 @@ public:
     std::unique_ptr<Desktop> desktop;
 
     DisplayColorsRec DisplayColors;
-    QPoint CaretPoint;                      // twips, screen coordinates
 
     // The main window, through what features may use of it; null before it
     // is made and from when it goes.

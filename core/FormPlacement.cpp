@@ -1,21 +1,14 @@
 #include "core/FormPlacement.h"
 
 #include "core/Context.h"
+#include "core/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
-#include "platform/Vb.h"
 
 #include <QEvent>
 #include <QWidget>
-#include <cmath>
 
 namespace {
-
-double readNumber(Context &ctx, const QString &section, const char *key, const char *def)
-{
-    const double v = Vb::Val(ctx.settings->get(section, QString::fromLatin1(key), QString::fromLatin1(def)));
-    return std::isfinite(v) ? v : 0.0;
-}
 
 // A window that is not shown yet has no frame: its stored outer size is
 // applied again once the frame is known.
@@ -54,14 +47,14 @@ void restore(Context &ctx, QWidget *w, const QString &name, bool position)
     const QRect frame = w->frameGeometry();
     const int extraW = frame.width() - w->width();
     const int extraH = frame.height() - w->height();
-    const double width = readNumber(ctx, name, "width", "6030");
+    const double width = Settings::read(*ctx.settings, Settings::placeWidth, name);
     w->resize(std::max(0, Twips::toPxX(width) - extraW), w->height());
-    const double height = readNumber(ctx, name, "height", "8000");
+    const double height = Settings::read(*ctx.settings, Settings::placeHeight, name);
     w->resize(w->width(), std::max(0, Twips::toPxY(height) - extraH));
     if (position) {
-        const double top = readNumber(ctx, name, "top", "100");
+        const double top = Settings::read(*ctx.settings, Settings::placeTop, name);
         w->move(w->frameGeometry().x(), Twips::toPxY(top));
-        const double left = readNumber(ctx, name, "left", "100");
+        const double left = Settings::read(*ctx.settings, Settings::placeLeft, name);
         w->move(Twips::toPxX(left), w->frameGeometry().y());
     }
     if (!w->isVisible())
@@ -85,24 +78,23 @@ void SaveFormPlacement(Context &ctx, QWidget *w, const QString &name)
     if (!w)
         return;
     const QRect g = w->frameGeometry();
-    ctx.settings->put(name, QStringLiteral("top"), QString::number(Twips::fromPxY(g.y())));
-    ctx.settings->put(name, QStringLiteral("left"), QString::number(Twips::fromPxX(g.x())));
-    ctx.settings->put(name, QStringLiteral("width"), QString::number(Twips::fromPxX(g.width())));
-    ctx.settings->put(name, QStringLiteral("height"), QString::number(Twips::fromPxY(g.height())));
+    SettingsStore &s = *ctx.settings;
+    Settings::write(s, Settings::placeTop, name, Twips::fromPxY(g.y()));
+    Settings::write(s, Settings::placeLeft, name, Twips::fromPxX(g.x()));
+    Settings::write(s, Settings::placeWidth, name, Twips::fromPxX(g.width()));
+    Settings::write(s, Settings::placeHeight, name, Twips::fromPxY(g.height()));
 }
 
 void SaveFormPosition(Context &ctx, const QString &name, double topTwips, double leftTwips)
 {
-    ctx.settings->put(name, QStringLiteral("top"), QString::number(topTwips));
-    ctx.settings->put(name, QStringLiteral("left"), QString::number(leftTwips));
+    Settings::write(*ctx.settings, Settings::placeTop, name, topTwips);
+    Settings::write(*ctx.settings, Settings::placeLeft, name, leftTwips);
 }
 
 bool HasStoredPosition(const Context &ctx, const QString &name)
 {
-    // A stored value is never the NUL character: it tells "absent" apart.
-    const QString absent(QChar(0));
-    return ctx.settings->get(name, QStringLiteral("top"), absent) != absent
-        || ctx.settings->get(name, QStringLiteral("left"), absent) != absent;
+    return Settings::isStored(*ctx.settings, Settings::placeTop, name)
+        || Settings::isStored(*ctx.settings, Settings::placeLeft, name);
 }
 
 QPoint BesidePlacement(const QRect &main, QSize outer, const QRect &available)

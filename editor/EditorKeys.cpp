@@ -7,9 +7,7 @@
 #include "core/NameTests.h"
 #include "editor/ColorTags.h"
 #include "platform/SrcBox.h"
-#include "platform/Twips.h"
 
-#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -29,22 +27,6 @@ void chain(F &slot, G next)
     };
 }
 
-void recordCaretPoint(Context &ctx, MainHost &main)
-{
-    SrcBox *box = main.editor();
-    const QWidget *w = main.widget();
-    const QRect frame = w->frameGeometry();
-    // The inner height is the client area below the menu bar, the editor's
-    // parent; the editor's position is taken within that area.
-    const QWidget *client = box->parentWidget();
-    const QPoint inClient = client ? box->mapTo(client, QPoint(0, 0)) : box->pos();
-    const double tx = Twips::perPixelX();
-    const double ty = Twips::perPixelY();
-    ctx.CaretPoint = CaretPointTwips(box->caretRectPx().topLeft(), tx, ty, frame.x() * tx, frame.y() * ty,
-                                     frame.height() * ty, (client ? client->height() : w->height()) * ty,
-                                     inClient.x() * tx, inClient.y() * ty);
-}
-
 void keyPress(Context &ctx, MainHost &main, int &k)
 {
     SrcBox *box = main.editor();
@@ -52,7 +34,6 @@ void keyPress(Context &ctx, MainHost &main, int &k)
     const int c = box->selStart();
     if (c == 0)
         return;
-    recordCaretPoint(ctx, main);
     // No pop-up while an input method composes: it would take the focus
     // from the composition.
     const bool popUps = !box->isComposing();

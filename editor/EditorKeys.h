@@ -1,6 +1,6 @@
 #pragma once
-// The keyboard behaviour of the editor SrcBox: the typing rule and
-// CaretPoint on every typed character, the pop-ups opened from the keyboard
+// The keyboard behaviour of the editor SrcBox: the typing rule on every
+// typed character, the pop-ups opened from the keyboard
 // ("<", a space inside a tag, "="), ">" closing the tag list, Enter at the
 // start of a line written as "<BR>", F9 span-select, Ctrl+Space as a
 // half-width blank. The main window's own keys (Escape, F5) and the
@@ -9,7 +9,9 @@
 // Enter with the caret at position 1 has no character two places back: it
 // makes a normal line break.
 // Text committed by an input method goes in as typed; no pop-up opens while
-// an input method is composing.
+// an input method is composing. A list opened here reads the caret's place
+// itself once the character is in (at a wrap point the caret has moved to
+// the next visual line by then), and takes the editor's keys while shown.
 #include <QPoint>
 
 class Context;

@@ -4,6 +4,7 @@
 #include "generators/GetFontList.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "core/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 
@@ -242,13 +243,12 @@ void Setting::Unload()
     m_unloaded = true;
     const DisplayColorsRec &dc = m_ctx.DisplayColors;
     SettingsStore &s = *m_ctx.settings;
-    const QString sec = QStringLiteral("color");
-    s.put(sec, QStringLiteral("back"), QString::number(dc.back));
-    s.put(sec, QStringLiteral("str"), QString::number(dc.str));
-    s.put(sec, QStringLiteral("tag"), QString::number(dc.tag));
-    s.put(sec, QStringLiteral("kakko"), QString::number(dc.kakko));
-    s.put(sec, QStringLiteral("strfont"), dc.strfont);
-    s.put(sec, QStringLiteral("TagFont"), dc.tagfont);
+    Settings::write(s, Settings::colorBack, dc.back);
+    Settings::write(s, Settings::colorStr, dc.str);
+    Settings::write(s, Settings::colorTag, dc.tag);
+    Settings::write(s, Settings::colorKakko, dc.kakko);
+    Settings::write(s, Settings::colorStrFont, dc.strfont);
+    Settings::write(s, Settings::colorTagFont, dc.tagfont);
     s.sync();
     // The next mnSetting loads a fresh dialog even before this one is gone.
     if (m_ctx.settingWin == this)

@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "generators/ColorText.h"
 #include "platform/Dialogs.h"
+#include "core/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "platform/Vb.h"
@@ -13,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-
-static const QString kSection = QStringLiteral("TableForm");
 
 TableForm::TableForm(Context &ctx)
     : QWidget(generatorOwner(ctx), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -291,13 +290,13 @@ static int stateNumber(const QCheckBox *b)
 void TableForm::LoadTableSettings()
 {
     SettingsStore &s = *m_ctx.settings;
-    Table[1]->setText(s.get(kSection, QStringLiteral("tcols"), QStringLiteral("2")));
-    Table[0]->setText(s.get(kSection, QStringLiteral("trows"), QStringLiteral("2")));
-    Table[3]->setText(s.get(kSection, QStringLiteral("twidth"), QStringLiteral("100")));
-    Table[2]->setText(s.get(kSection, QStringLiteral("tborder"), QStringLiteral("4")));
-    Check1->setCheckState(stateFromNumber(Vb::roundEven(Vb::Val(s.get(kSection, QStringLiteral("tbordercolor"), QStringLiteral("1"))))));
-    DumyFrg->setCheckState(stateFromNumber(Vb::roundEven(Vb::Val(s.get(kSection, QStringLiteral("tindumy"), QStringLiteral("1"))))));
-    const bool visible = Vb::toBool(s.get(kSection, QStringLiteral("tduty"), QStringLiteral("1")), true);
+    Table[1]->setText(Settings::read(s, Settings::tableCols));
+    Table[0]->setText(Settings::read(s, Settings::tableRows));
+    Table[3]->setText(Settings::read(s, Settings::tableWidth));
+    Table[2]->setText(Settings::read(s, Settings::tableBorder));
+    Check1->setCheckState(stateFromNumber(Settings::read(s, Settings::tableBorderColor)));
+    DumyFrg->setCheckState(stateFromNumber(Settings::read(s, Settings::tableFiller)));
+    const bool visible = Settings::read(s, Settings::tableFillerShown);
     // Exclusive buttons: check the one that is to be on.
     dumy1[visible ? 0 : 1]->setChecked(true);
     Check1Click();
@@ -307,13 +306,13 @@ void TableForm::LoadTableSettings()
 void TableForm::SaveTableSettings()
 {
     SettingsStore &s = *m_ctx.settings;
-    s.put(kSection, QStringLiteral("tcols"), Table[1]->text());
-    s.put(kSection, QStringLiteral("trows"), Table[0]->text());
-    s.put(kSection, QStringLiteral("twidth"), Table[3]->text());
-    s.put(kSection, QStringLiteral("tborder"), Table[2]->text());
-    s.put(kSection, QStringLiteral("tbordercolor"), QString::number(stateNumber(Check1)));
-    s.put(kSection, QStringLiteral("tindumy"), QString::number(stateNumber(DumyFrg)));
-    s.put(kSection, QStringLiteral("tduty"), dumy1[0]->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    Settings::write(s, Settings::tableCols, Table[1]->text());
+    Settings::write(s, Settings::tableRows, Table[0]->text());
+    Settings::write(s, Settings::tableWidth, Table[3]->text());
+    Settings::write(s, Settings::tableBorder, Table[2]->text());
+    Settings::write(s, Settings::tableBorderColor, stateNumber(Check1));
+    Settings::write(s, Settings::tableFiller, stateNumber(DumyFrg));
+    Settings::write(s, Settings::tableFillerShown, dumy1[0]->isChecked());
     s.sync();
 }
 

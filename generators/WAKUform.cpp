@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "core/FormPlacement.h"
+#include "core/Settings.h"
 #include "generators/ColorText.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
@@ -14,7 +15,7 @@
 
 #include <algorithm>
 
-static const QString kSection = QStringLiteral("WAKUform");
+static const QString kSection = Settings::frameWindow;
 constexpr double kWidthTwips = 9330;
 constexpr double kHeightTwips = 2640;
 

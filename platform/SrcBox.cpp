@@ -2,6 +2,7 @@
 
 #include "platform/Codec.h"
 #include "platform/PageText.h"
+#include "platform/SrcBoxAccessible.h"
 #include "platform/SrcBoxGuards.h"
 #include "platform/SrcBoxPositions.h"
 
@@ -80,6 +81,7 @@ private:
 
 SrcBox::SrcBox(QWidget *parent) : QPlainTextEdit(parent)
 {
+    srcbox::installAccessible();
     // Raw HTML wants no ligatures or contextual forms. Without them, Latin and
     // Japanese runs skip the shaper, which was most of the time of laying out
     // a line. Text that needs it gets it back (shapeFrom).

@@ -32,8 +32,9 @@
 // The implementation is split by concern, each part's header stating its
 // contract: SrcBoxPositions (the CR LF position model and the reads),
 // SrcBoxRuns (formatting and the lazy colour runs of a pass), SrcBoxInput
-// (keys, input method, mouse), SrcBoxDrop (drag and drop, clipboard);
-// SrcBoxGuards (change notification). SrcBox.cpp holds the edits, the
+// (keys, input method, mouse), SrcBoxDrop (drag and drop, clipboard),
+// SrcBoxAccessible (what assistive technology reads: each character's colour
+// and font as drawn); SrcBoxGuards (change notification). SrcBox.cpp holds the edits, the
 // selection, find, the view holds and the control as a whole.
 #include "platform/Color.h"
 
@@ -48,6 +49,7 @@
 
 class QTimer;
 class SrcBoxScrollBar;
+class SrcBoxKeyTaker;
 
 class SrcBox : public QPlainTextEdit
 {
@@ -123,6 +125,10 @@ public:
     // Colour and font family of the character at pos (tests and checks).
     ColorNumber colorAt(int pos) const;
     QString fontNameAt(int pos) const;
+    // The format the character at document position docPos is drawn with,
+    // and the stretch [*from, *to) around it drawn alike (assistive
+    // technology, SrcBoxAccessible).
+    QTextCharFormat shownRun(int docPos, int *from, int *to) const;
 
     // --- the control as a whole ---
     QString fontName() const;
@@ -188,10 +194,32 @@ public:
     std::function<void()> onGotFocus;
     std::function<void()> onLostFocus;
 
+    // A key as the control translated it, once: the Windows key code (0 for
+    // none), the character it types (-1 for none, as onKeyPress would not
+    // see it) and the shift state.
+    struct Key {
+        // Codes (and characters) the completion lists act on.
+        static constexpr int Backspace = 8, Tab = 9, Enter = 13, Escape = 27, Space = 32;
+        static constexpr int PageUp = 33, PageDown = 34, End = 35, Home = 36;
+        static constexpr int Left = 37, Up = 38, Right = 39, Down = 40;
+        int code = 0;
+        int ch = -1;
+        int shift = 0;
+    };
+    // While a taker is set (a completion list), every key pressed here goes
+    // to it first; a key it takes does nothing more here, and neither do
+    // the main window's shortcuts nor the key's release. Null: none.
+    void setKeyTaker(SrcBoxKeyTaker *taker) { m_keyTaker = taker; }
+    SrcBoxKeyTaker *keyTaker() const { return m_keyTaker; }
+    // Puts in a printable character as if typed: onKeyPress sees it first
+    // (and may cancel or replace it), then it goes in at the caret.
+    void typeChar(int ch);
+
 signals:
     void changed();
 
 protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void keyPress(QKeyEvent *e);
@@ -225,6 +253,7 @@ private:
     void onContentsChange(int from, int removed, int added);
     void shapeFrom(int from, int added);
 
+    SrcBoxKeyTaker *m_keyTaker = nullptr;
     Mode m_dragMode = Mode::Automatic;
     Mode m_dropMode = Mode::Manual;
     QString m_fontName;
@@ -285,4 +314,19 @@ private:
     bool m_pressInSelection = false;
     bool m_composing = false;
     bool m_committing = false;
+};
+
+// What takes the editor's keys for a while: the completion lists, fed by the
+// editor as a view feeds its completion widget, never focused themselves.
+class SrcBoxKeyTaker
+{
+public:
+    // Whether the keys are the taker's now; pressing: a key is being
+    // pressed (a list waiting to show shows first), else released.
+    virtual bool takesKeys(bool pressing) = 0;
+    // A key pressed in the editor; true when taken.
+    virtual bool takeKey(const SrcBox::Key &key) = 0;
+
+protected:
+    ~SrcBoxKeyTaker() = default;
 };

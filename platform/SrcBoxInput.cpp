@@ -8,6 +8,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace srcbox {
 
@@ -164,8 +166,38 @@ static bool mayEdit(const QKeyEvent *e)
 
 // --- keys ---
 
+// Alt with a character is a menu's key, never text: a key with no menu
+// behind it does nothing rather than type its letter into the page.
+static bool altCharacter(const QKeyEvent *e)
+{
+    if (!(e->modifiers() & Qt::AltModifier) || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
+bool SrcBox::event(QEvent *e)
+{
+    // While a list takes the keys, a key is the list's before it is any
+    // shortcut's.
+    if (e->type() == QEvent::ShortcutOverride && m_keyTaker && m_keyTaker->takesKeys(true)) {
+        e->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(e);
+}
+
 void SrcBox::keyPressEvent(QKeyEvent *e)
 {
+    if (altCharacter(e)) {
+        e->ignore();
+        return;
+    }
+    if (m_keyTaker && m_keyTaker->takesKeys(true)
+        && m_keyTaker->takeKey(Key{winKeyCode(e), typedChar(e), shiftState(e->modifiers())})) {
+        e->accept();
+        return;
+    }
     // The owners hear of a typed change once the key is fully handled, so
     // that they may replace the text from their change handler.
     SrcBoxEditGuard guard(this);
@@ -225,8 +257,29 @@ void SrcBox::keyPress(QKeyEvent *e)
     QPlainTextEdit::keyPressEvent(e);
 }
 
+void SrcBox::typeChar(int ch)
+{
+    SrcBoxEditGuard guard(this);
+    editingSelection([&] {
+        int k = ch;
+        if (onKeyPress)
+            onKeyPress(k, 0);
+        if (k <= 0)
+            return;
+        const char32_t u = char32_t(k);
+        QTextCursor c = textCursor();
+        insertPlain(c, QString::fromUcs4(&u, 1));
+        setTextCursor(c);
+    });
+    ensureCursorVisible();
+}
+
 void SrcBox::keyReleaseEvent(QKeyEvent *e)
 {
+    if (m_keyTaker && m_keyTaker->takesKeys(false)) {
+        e->accept();
+        return;
+    }
     const int code = winKeyCode(e);
     if (onKeyUp && code)
         onKeyUp(code, shiftState(e->modifiers()));
@@ -244,8 +297,26 @@ void SrcBox::inputMethodEvent(QInputMethodEvent *e)
     const int to = c.selectionEnd() + std::max(0, e->replacementStart() + e->replacementLength());
     const bool commits = !e->commitString().isEmpty() || e->replacementLength() > 0;
     if (!commits) {
-        if (!e->preeditString().isEmpty())
+        if (!e->preeditString().isEmpty()) {
             bakeStep(from, to);
+        } else if (!m_composing) {
+            // An event without text (IBus sends one at every change of
+            // focus) has Qt set the caret line's layout formats to the
+            // event's, none, which also reads as a change of the line: the
+            // colours kept for it and its neighbours would be gone. The text
+            // is as it was, so it is formatting, and the colours stay.
+            QTextBlock line = c.block();
+            QTextLayout *layout = line.layout();
+            const QList<QTextLayout::FormatRange> kept = layout ? layout->formats() : QList<QTextLayout::FormatRange>();
+            const int state = line.userState();
+            SrcBoxFormatGuard formatting(m_formatDepth);
+            inputMethod(e);
+            if (layout && layout->formats() != kept) {
+                layout->setFormats(kept);
+                line.setUserState(state);
+            }
+            return;
+        }
         inputMethod(e);
         return;
     }

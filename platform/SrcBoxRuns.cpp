@@ -781,3 +781,51 @@ QString SrcBox::fontNameAt(int pos) const
     const QStringList fams = f.fontFamilies().toStringList();
     return fams.isEmpty() ? document()->defaultFont().family() : fams.first();
 }
+
+QTextCharFormat SrcBox::shownRun(int d, int *from, int *to) const
+{
+    const QTextDocument *doc = document();
+    d = std::clamp(d, 0, std::max(0, doc->characterCount() - 2));   // the last character
+    // Only the runs of a pass that reach this line go in: a reader walking
+    // the text does not wait for the whole page.
+    const_cast<SrcBox *>(this)->applyPendingNear(d, d);
+    QTextBlock b = doc->findBlock(d);
+    const int bp = b.position();
+    int lo = d, hi = d + 1;
+    QTextCharFormat f;
+    bool inFragment = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fr = it.fragment();
+        if (fr.contains(d)) {
+            f = fr.charFormat();
+            lo = fr.position();
+            hi = fr.position() + fr.length();
+            inFragment = true;
+            break;
+        }
+    }
+    if (!inFragment)
+        f = fragmentFormatAt(doc, d);   // a line's separator, or the end
+    if (b.userState() == kColoured) {
+        const int o = d - bp;
+        int rlo = 0, rhi = b.length();   // the separator too
+        for (const auto &r : b.layout()->formats()) {
+            if (r.start + r.length <= o) {
+                rlo = std::max(rlo, r.start + r.length);
+            } else if (r.start > o) {
+                rhi = std::min(rhi, r.start);
+                break;
+            } else {
+                rlo = r.start;
+                rhi = r.start + r.length;
+                f.merge(r.format);
+                break;
+            }
+        }
+        lo = std::max(lo, bp + rlo);
+        hi = std::min(hi, bp + rhi);
+    }
+    *from = lo;
+    *to = hi;
+    return f;
+}

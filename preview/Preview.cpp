@@ -8,19 +8,16 @@
 #include "platform/SrcBox.h"
 #include "preview/webform.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 
 namespace {
 
-void letEventsRun()
-{
-    QCoreApplication::processEvents();
-}
+// How long the external browser gets to come to the front before its keys.
+constexpr int kBrowserWaitMs = 200;
 
 // Starts the external browser on the preview copy; the new task id goes to
 // NsId. False when it could not start (NsId keeps its value).
@@ -94,6 +91,48 @@ webform *followingPreview(Context &ctx, const PreviewHost &host)
     return w;
 }
 
+// The end of F5: the preview window shown, and the size of the copy.
+void showPreviewAndSize(Context &ctx, const QString &copyPath, const QPointer<QLabel> &label2)
+{
+    PreviewWindow(ctx)->show();
+    const QFileInfo copy(copyPath);
+    if (copyPath.isEmpty() || !copy.isFile())
+        return;
+    if (label2)
+        label2->setText(QString::number(copy.size()) + QStringLiteral("Byte"));
+}
+
+void showPreviewAndSize(Context &ctx, const PreviewHost &host)
+{
+    showPreviewAndSize(ctx, host.copyPath, host.Label2);
+}
+
+// After the external browser was brought to the front: once it has had
+// time to get there, the keys that reload it, then the end of F5. One wait
+// at a time, on a timer of the main window (the preview window without
+// one): whoever goes first ends it.
+void handOffAfterActivation(Context &ctx, const PreviewHost &host)
+{
+    QObject *owner = ctx.mainWidget();
+    if (!owner)
+        owner = PreviewWindow(ctx);
+    static const QString name = QStringLiteral("browserHandOff");
+    auto *timer = owner->findChild<QTimer *>(name, Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(owner);
+        timer->setObjectName(name);
+        timer->setSingleShot(true);
+        timer->setInterval(kBrowserWaitMs);
+    }
+    timer->disconnect();
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [&ctx, copyPath = host.copyPath, label2 = QPointer<QLabel>(host.Label2)] {
+        ctx.desktop->sendKeys(QStringLiteral("^z^r"));
+        showPreviewAndSize(ctx, copyPath, label2);
+    });
+    timer->start();
+}
+
 } // namespace
 
 void PreviewNavigate(Context &ctx, const QString &path)
@@ -113,14 +152,12 @@ QString PreviewPageTitle(const QString &text)
 void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
 {
     const QString &p = host.copyPath;
-    // Events run below may take the main window's controls away.
-    const QPointer<QLabel> label2 = host.Label2;
     // The preview copy from the editor, and the browser reloads it.
     if (!p.isEmpty() && QFileInfo(p).isFile()) {
         if (!writeCopy(host))
             return;
-        letEventsRun();
-        letEventsRun();
+        // Asked for, not waited for: the main window repaints while the
+        // browser reloads, and reloadFinished tells of its end.
         followingPreview(ctx, host)->refresh(p);
     }
     // The external browser.
@@ -136,21 +173,16 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
                 PreviewWindow(ctx)->show();
                 return;
             }
-            letEventsRun();
-            QThread::msleep(200);
-            ctx.desktop->sendKeys(QStringLiteral("^z^r"));
-            letEventsRun();
-        } else if (!startBrowser(ctx, host)) {
+            // The browser gets 200 ms to come to the front before the keys;
+            // the rest of F5 follows them. Events run meanwhile, so the
+            // windows repaint; a later F5 within the wait takes its place.
+            handOffAfterActivation(ctx, host);
             return;
         }
+        if (!startBrowser(ctx, host))
+            return;
     }
-    // The preview window, and the size of the copy.
-    PreviewWindow(ctx)->show();
-    const QFileInfo copy(p);
-    if (p.isEmpty() || !copy.isFile())
-        return;
-    if (label2)
-        label2->setText(QString::number(copy.size()) + QStringLiteral("Byte"));
+    showPreviewAndSize(ctx, host);
 }
 
 void PreviewTimerTick(Context &ctx, const PreviewHost &host)
@@ -160,24 +192,5 @@ void PreviewTimerTick(Context &ctx, const PreviewHost &host)
         return;
     if (!writeCopy(host))
         return;
-    letEventsRun();
-    letEventsRun();
     followingPreview(ctx, host)->navigate(p);
-}
-
-QString GetNetscapePath(const QString &registryFile)
-{
-    const QString dir = RegGetString(registryFile,
-                                     QStringLiteral("Software\\Netscape\\Netscape Navigator\\Main"),
-                                     QStringLiteral("Install Directory"));
-    const QString path = dir + QStringLiteral("/Program/netscape.exe");
-    const QFileInfo file(path);
-    if (file.isFile() && file.fileName().toLower() == QLatin1String("netscape.exe"))
-        return path;
-    return QString();
-}
-
-QString GetNetscapePath()
-{
-    return GetNetscapePath(Registry::defaultFile());
 }

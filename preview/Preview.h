@@ -3,6 +3,7 @@
 // AutoPreView tick, the external browser hand-off and its look-up, and the
 // preview window accessor.
 #include "core/CaretElement.h"
+#include "core/NetscapePath.h"
 
 #include <QString>
 #include <functional>
@@ -41,7 +42,10 @@ webform *PreviewWindow(Context &ctx);
 // The preview: rewrites the preview copy from the editor and reloads the
 // browser; hands the copy to the external browser when wanted; shows the
 // preview window; Label2 = size of the copy + "Byte". Any failure ends it
-// silently at that point; nothing is ever run through a shell.
+// silently at that point; nothing is ever run through a shell. Returns once
+// the reload is asked for: webform::reloadFinished tells of its end. An
+// external browser brought to the front gets its reload keys 200 ms later
+// from a timer, and the window and Label2 follow them.
 void PreviewRrloadWab(Context &ctx, const PreviewHost &host);
 
 // One tick of Timer1: with ATR ticked and a preview copy on disk, rewrite
@@ -55,10 +59,3 @@ void PreviewNavigate(Context &ctx, const QString &path);
 // "<TITLE>" and the first "</TITLE>" (found without regard to case) as the
 // preview takes it; "" when the end does not lie after the start.
 QString PreviewPageTitle(const QString &text);
-
-// The external browser's program: the registry's "Install Directory" of
-// "Software\\Netscape\\Netscape Navigator\\Main" + "/Program/netscape.exe",
-// when that file exists; "" otherwise. The registry file defaults to the
-// running user's.
-QString GetNetscapePath(const QString &registryFile);
-QString GetNetscapePath();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QSet>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
@@ -15,6 +16,20 @@ namespace PreviewScheme {
 namespace {
 
 constexpr qint64 kHeadBytes = 64 * 1024;
+
+// Pages the browser's guess read otherwise than their label, for this run.
+QSet<QString> &labelledFromNowOn()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// Large undeclared pages go to the browser's guess first, unless it got one
+// wrong before.
+bool shownOnTrust(const QString &absolute, qint64 size)
+{
+    return size >= guessFromBytes && !labelledFromNowOn().contains(absolute);
+}
 
 bool isHtml(const QMimeType &type)
 {
@@ -78,13 +93,34 @@ QUrl urlForPath(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QFile file(absolute);
-    if (QFileInfo(absolute).isFile() && file.open(QIODevice::ReadOnly)
-        && !needsCharsetLabel(absolute, file.read(kHeadBytes)))
+    const QFileInfo info(absolute);
+    if (info.isFile() && file.open(QIODevice::ReadOnly)
+        && (!needsCharsetLabel(absolute, file.read(kHeadBytes)) || shownOnTrust(absolute, info.size())))
         return QUrl::fromLocalFile(absolute);
     QUrl url;
     url.setScheme(QString::fromLatin1(name));
     url.setPath(absolute);
     return url;
+}
+
+QString charsetToCheck(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QFile file(absolute);
+    const QFileInfo info(absolute);
+    if (!info.isFile() || !shownOnTrust(absolute, info.size()) || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    if (!needsCharsetLabel(absolute, bytes.left(kHeadBytes)))
+        return QString();
+    const QByteArray type = contentType(absolute, bytes);
+    const qsizetype at = type.indexOf("charset=");
+    return at < 0 ? QString() : QString::fromLatin1(type.mid(at + 8));
+}
+
+void labelFromNowOn(const QString &path)
+{
+    labelledFromNowOn().insert(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace PreviewScheme

@@ -350,8 +350,10 @@ void webform::load(const QString &path)
 
 void webform::navigate(const QString &path)
 {
+    ++m_request;
     m_follow = std::exchange(m_followNext, std::nullopt);
     m_place.reset();
+    m_asked = true;
     load(path);
 }
 
@@ -364,39 +366,116 @@ void webform::refresh(const QString &fallbackPath)
 {
     if (!m_page && m_pending) {
         // The load still waiting for the engine reads the file afresh.
+        ++m_request;
         m_follow = std::exchange(m_followNext, std::nullopt);
         m_place.reset();
+        m_asked = true;
         return;
     }
     const QUrl url = m_page ? srcbox1->url() : QUrl();
-    if (url.isEmpty() && fallbackPath.isEmpty())
+    if (url.isEmpty() && fallbackPath.isEmpty()) {
+        m_followNext.reset();
+        QMetaObject::invokeMethod(this, [this] { emit reloadFinished(false); }, Qt::QueuedConnection);
         return;
+    }
     if ((url.isEmpty() || url == QUrl(QStringLiteral("about:blank"))) && !fallbackPath.isEmpty()) {
         navigate(fallbackPath);
         return;
     }
-    m_follow = std::exchange(m_followNext, std::nullopt);
-    m_place.reset();
     // A page that gained or lost its charset declaration since it was
     // shown is served the other way; the reader keeps his place in it.
     const QUrl wanted = servingUrl(url);
     if (wanted.scheme() == url.scheme()) {
+        ++m_request;
+        m_follow = std::exchange(m_followNext, std::nullopt);
+        m_place.reset();
+        m_asked = true;
         srcbox1->reload();
         return;
     }
-    m_place = m_page->scrollPosition();
-    srcbox1->load(wanted);
+    loadElsewhere(wanted);
+}
+
+void webform::loadElsewhere(const QUrl &wanted)
+{
+    // The place is read from the document itself: the view's scroll
+    // position comes with the frames the page has drawn, which can lag
+    // behind its scripts on a busy machine. The document on display stays
+    // until the answer comes; a later request of ours makes this one moot.
+    const quint64 request = ++m_request;
+    const std::optional<CaretElement> follow = std::exchange(m_followNext, std::nullopt);
+    const QPointer<webform> self(this);
+    m_page->runJavaScript(QStringLiteral("[window.scrollX, window.scrollY]"), QWebEngineScript::ApplicationWorld,
+                          [self, request, follow, wanted](const QVariant &answer) {
+        if (!self || self->m_request != request)
+            return;
+        const QVariantList xy = answer.toList();
+        self->m_follow = follow;
+        self->m_place = xy.size() == 2 ? QPointF(xy.at(0).toDouble(), xy.at(1).toDouble())
+                                       : self->m_page->scrollPosition();
+        self->m_asked = true;
+        self->srcbox1->load(wanted);
+    });
 }
 
 void webform::navigationComplete(bool ok)
+{
+    const QUrl url = m_page ? srcbox1->url() : QUrl();
+    const QString charset = ok && url.isLocalFile() ? PreviewScheme::charsetToCheck(url.toLocalFile()) : QString();
+    if (charset.isEmpty()) {
+        finishNavigation(ok);
+        return;
+    }
+    // A large page left to the browser's guess: kept when read as its label
+    // says, else served labelled at the reader's place, and what was asked
+    // for this load goes with that one.
+    const QPointer<webform> self(this);
+    m_page->runJavaScript(QStringLiteral("[document.characterSet, window.scrollX, window.scrollY]"),
+                          QWebEngineScript::ApplicationWorld, [self, ok, url, charset](const QVariant &answer) {
+        if (!self)
+            return;
+        const QVariantList a = answer.toList();
+        if (a.size() != 3 || a.at(0).toString().compare(charset, Qt::CaseInsensitive) == 0
+            || self->srcbox1->url() != url) {
+            self->finishNavigation(ok);
+            return;
+        }
+        PreviewScheme::labelFromNowOn(url.toLocalFile());
+        if (!self->m_place)
+            self->m_place = QPointF(a.at(1).toDouble(), a.at(2).toDouble());
+        self->srcbox1->load(servingUrl(url));
+    });
+}
+
+void webform::finishNavigation(bool ok)
 {
     startupMark("preview page loaded");
     // Whatever load this was, what we asked for goes with it: the user's own
     // navigation afterwards keeps its place.
     const std::optional<QPointF> place = std::exchange(m_place, std::nullopt);
     const std::optional<CaretElement> follow = std::exchange(m_follow, std::nullopt);
-    if (place)
-        m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(place->x()).arg(place->y()));
+    const bool asked = std::exchange(m_asked, false);
+    const bool followed = ok && follow && follow->follow;
+    const QPointer<webform> self(this);
+    const auto finished = [self, asked, ok] {
+        if (self && asked)
+            emit self->reloadFinished(ok);
+    };
+    if (place) {
+        // In a world of its own, where the page's scripts cannot get in the
+        // way; once more at the document's load event should it be still
+        // loading its parts.
+        const QString script = QStringLiteral(
+            "(function (x, y) {"
+            " window.scrollTo(x, y);"
+            " if (document.readyState !== 'complete')"
+            "  window.addEventListener('load', function () { window.scrollTo(x, y); }, { once: true });"
+            "})(%1, %2)").arg(place->x()).arg(place->y());
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [finished, followed](const QVariant &) {
+            if (!followed)
+                finished();
+        });
+    }
     if (beforeFirstShow) {
         const auto place = std::move(beforeFirstShow);
         beforeFirstShow = nullptr;
@@ -404,13 +483,15 @@ void webform::navigationComplete(bool ok)
     }
     show();
     if (ok && follow)
-        showCaretElement(*follow);
+        showCaretElement(*follow, finished);
     const QString address = addressText(srcbox1->url());
     Label1->setText(address);
     emit navigateComplete(address);
+    if (!place && !followed)
+        finished();
 }
 
-void webform::showCaretElement(const CaretElement &caret)
+void webform::showCaretElement(const CaretElement &caret, std::function<void()> then)
 {
     if (!caret.follow) {
         emit caretShown(false, false);
@@ -419,10 +500,12 @@ void webform::showCaretElement(const CaretElement &caret)
     const QString path = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(caret.path)).toJson(QJsonDocument::Compact));
     const QString script = QString::fromLatin1(kFollowScript).arg(path, QString::number(caret.lineFraction, 'g', 17));
     const QPointer<webform> self(this);
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self](const QVariant &answer) {
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, then](const QVariant &answer) {
         const QVariantList a = answer.toList();
         if (self)
             emit self->caretShown(a.value(0).toBool(), a.value(1).toBool());
+        if (then)
+            then();
     });
 }
 

@@ -86,6 +86,11 @@ signals:
     // document's elements matched the caret's path (else the caret's line
     // gave the place); scrolled whether the view moved.
     void caretShown(bool matched, bool scrolled);
+    // The last load that navigate() or refresh() asked for has ended (ok:
+    // the document loaded), its place kept and the caret's element shown
+    // where that was asked for. A refresh with nothing to show ends at once
+    // (ok false), so that a caller waiting for this always hears of it.
+    void reloadFinished(bool ok);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -97,8 +102,10 @@ private:
     void layoutTopRow();
     void applyResizeRule();
     void navigationComplete(bool ok);
-    void showCaretElement(const CaretElement &caret);
+    void finishNavigation(bool ok);
+    void showCaretElement(const CaretElement &caret, std::function<void()> then);
     void load(const QString &path);
+    void loadElsewhere(const QUrl &wanted);
 
     Context &m_ctx;
     QWebEngineProfile *m_profile = nullptr;
@@ -106,6 +113,8 @@ private:
     std::optional<CaretElement> m_followNext;   // for the load we start next
     std::optional<CaretElement> m_follow;       // for the load under way
     std::optional<QPointF> m_place;             // the place to keep in it
+    bool m_asked = false;                       // the load under way is one we asked for
+    quint64 m_request = 0;                      // counts our requests: a later one wins
     bool m_waiting = false;
     QThread *m_fontsAhead = nullptr;             // the engine's default fonts, looked up ahead
     std::optional<QString> m_pending;           // the load asked for while waiting

@@ -8,7 +8,8 @@
 # scripts/run.sh, "test" scripts/test.sh, the default both; "quick" the test
 # command's build and its logic, widget and X tests only; "deb" builds the
 # Debian package and installs it in a second clean system, where it must
-# answer --version and show a page. Any other COMMAND
+# answer --version and show a page; lintian checks the package in the
+# building system and fails on an error or a warning. Any other COMMAND
 # is a shell line run from the clone, for example
 #   scripts/check-debian.sh 13 'bash scripts/deps.sh && bash scripts/build.sh'
 #
@@ -65,7 +66,8 @@ for c in "$@"; do
     run) commands+=("$run_check"); labels+=("bash scripts/run.sh") ;;
     test) commands+=("bash scripts/test.sh"); labels+=("bash scripts/test.sh") ;;
     quick) commands+=("$quick_check"); labels+=("build, logic, widget and X tests") ;;
-    deb) commands+=("bash scripts/deb.sh" install); labels+=("bash scripts/deb.sh" "apt install ./quillon_*.deb in a clean system") ;;
+    deb) commands+=("bash scripts/deb.sh" "bash scripts/lintian.sh" install)
+         labels+=("bash scripts/deb.sh" "lintian on the package" "apt install ./quillon_*.deb in a clean system") ;;
     *) commands+=("$c"); labels+=("$c") ;;
   esac
 done

@@ -15,6 +15,8 @@
 #   xfwm4    Xfce's window manager, when installed
 #   fcitx5   mutter with the fcitx5 input method (its Anthy engine), through
 #            which every key goes
+#   ibus     mutter with IBus, GNOME's input method, its Anthy engine in its
+#            Latin mode, through which every key goes
 # A bare X server without a window manager is the ordinary test run's.
 # Usage: scripts/desktop-tests.sh [build-folder] [environment ...]
 set -euo pipefail
@@ -62,6 +64,21 @@ if [ "${1:-}" = "--inside" ]; then
       XDG_CONFIG_HOME=$fcitx_config fcitx5 -d --replace >>"$log" 2>&1
       wait_for fcitx5 30 fcitx5-remote || { cat "$log"; exit 1; }
       export QT_IM_MODULE=fcitx ;;
+    ibus)
+      LIBGL_ALWAYS_SOFTWARE=1 mutter --x11 --replace --sm-disable >"$log" 2>&1 &
+      pids+=($!)
+      wait_for mutter 30 wm_running || { cat "$log"; exit 1; }
+      # The daemon of this X display, found through the address it writes
+      # for the display. Anthy's engine is a Python program, for the
+      # system's Python.
+      PATH=/usr/bin:$PATH ibus-daemon --replace --panel=disable --emoji-extension=disable \
+        --cache=refresh >>"$log" 2>&1 &
+      pids+=($!)
+      wait_for ibus-daemon 30 ibus list-engine || { cat "$log"; exit 1; }
+      # "ibus engine NAME" exits with 1 even when it has switched: ask.
+      ibus_anthy() { ibus engine anthy; [ "$(ibus engine)" = anthy ]; }
+      wait_for "IBus's Anthy engine" 30 ibus_anthy || { cat "$log"; exit 1; }
+      export QT_IM_MODULE=ibus ;;
     mutter-wayland)
       wayland_runtime
       MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1000 LIBGL_ALWAYS_SOFTWARE=1 mutter --wayland --nested --no-x11 --wayland-display="$socket" >"$log" 2>&1 &
@@ -92,8 +109,11 @@ if [ "${1:-}" = "--inside" ]; then
       wait_for xfwm4 30 wm_running || { cat "$log"; exit 1; } ;;
     weston)
       wayland_runtime
+      # No on-screen keyboard: weston's own would cover the lists at the
+      # bottom of its output, where the tests look at them.
+      printf '%s\n' '[input-method]' 'path=/bin/true' >"$runtime/weston.ini"
       weston --backend=x11-backend.so --width=1280 --height=1000 --socket="$socket" \
-        --idle-time=0 >"$log" 2>&1 &
+        --config="$runtime/weston.ini" --idle-time=0 >"$log" 2>&1 &
       pids+=($!)
       wait_for weston 30 test -S "$runtime/$socket" || { cat "$log"; exit 1; }
       # The X server's keys go where the pointer is: into weston's window.
@@ -111,7 +131,12 @@ if [ "${1:-}" = "--inside" ]; then
   fi
   echo "== desktop tests under $envname"
   rc=0
-  ctest --test-dir "$build" -L desktop --output-on-failure || rc=$?
+  # DESKTOP_COMMAND: another command to run in the session (a benchmark).
+  if [ -n "${DESKTOP_COMMAND:-}" ]; then
+    bash -c "$DESKTOP_COMMAND" || rc=$?
+  else
+    ctest --test-dir "$build" -L desktop --output-on-failure || rc=$?
+  fi
   [ "$rc" -eq 0 ] || { echo "-- $envname log:"; tail -20 "$log"; }
   rm -f "$log"
   exit "$rc"
@@ -124,6 +149,7 @@ if [ ${#envs[@]} -eq 0 ]; then
   envs=(mutter mutter-wayland weston)
   command -v Xwayland >/dev/null && envs+=(mutter-xwayland)
   command -v fcitx5 >/dev/null && [ -d /usr/share/fcitx5/inputmethod ] && ls /usr/share/fcitx5/inputmethod/anthy.conf >/dev/null 2>&1 && envs+=(fcitx5)
+  command -v ibus-daemon >/dev/null && [ -f /usr/share/ibus/component/anthy.xml ] && envs+=(ibus)
   command -v kwin_x11 >/dev/null && envs+=(kwin)
   command -v xfwm4 >/dev/null && envs+=(xfwm4)
 fi

@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "core/FormPlacement.h"
 #include "core/PathText.h"
+#include "core/Settings.h"
 #include "generators/Palette.h"
 #include "platform/AppSetup.h"
 #include "platform/Codec.h"
@@ -12,7 +13,6 @@
 #include "platform/SrcBox.h"
 #include "platform/StartupTrace.h"
 #include "platform/Twips.h"
-#include "platform/Vb.h"
 #include "preview/webform.h"
 #include "shell/K7Qmodule.h"
 
@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSessionManager>
@@ -68,6 +67,7 @@ K7Qmain::K7Qmain(Context &ctx)
     connect(m_open, &OpenPage::diskMayHaveChanged, this, &K7Qmain::checkPageOnDisk);
     createControls();
     createMenus();
+    wireSubsystems();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &K7Qmain::commitData);
     // Design size 9330 x 9000 twips; the load step restores the stored placement.
     resize(px(9330), py(9000));
@@ -195,130 +195,6 @@ void K7Qmain::createControls()
     connect(Timer1, &QTimer::timeout, this, &K7Qmain::Timer1Tick);
 }
 
-void K7Qmain::createMenus()
-{
-    QMenuBar *bar = menuBar();
-    auto item = [this](QMenu *menu, const QString &name, const QString &caption,
-                       const QKeySequence &key = QKeySequence()) {
-        QAction *a = menu->addAction(caption);
-        a->setObjectName(name);
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        return a;
-    };
-
-    QMenu *mnFile = bar->addMenu(QStringLiteral("ファイル(F)"));
-    mnFile->setObjectName(QStringLiteral("mnFile"));
-    mnOpen = item(mnFile, QStringLiteral("mnOpen"), QStringLiteral("開く(O)"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnFnew = item(mnFile, QStringLiteral("mnFnew"), QStringLiteral("新規"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnSave = item(mnFile, QStringLiteral("mnSave"), QStringLiteral("名前を付けて保存"));
-    mnEnd = item(mnFile, QStringLiteral("mnEnd"), QStringLiteral("終了"));
-    mnFile->addSeparator()->setObjectName(QStringLiteral("sep"));
-    for (int i = 1; i <= 5; ++i) {
-        mnrecent[i] = item(mnFile, QStringLiteral("mnrecent%1").arg(i), QStringLiteral("%1-").arg(i));
-        connect(mnrecent[i], &QAction::triggered, this, [this, i] { mnrecentClick(i); });
-    }
-    connect(mnOpen, &QAction::triggered, this, &K7Qmain::mnOpenClick);
-    connect(mnFnew, &QAction::triggered, this, &K7Qmain::mnFnewClick);
-    connect(mnSave, &QAction::triggered, this, &K7Qmain::mnSaveClick);
-    connect(mnEnd, &QAction::triggered, this, &QWidget::close);   // asks in closeEvent
-
-    QMenu *mnuEdit = bar->addMenu(QStringLiteral("編集(&E)"));
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditCut = item(mnuEdit, QStringLiteral("mnuEditCut"), QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuEditCopy = item(mnuEdit, QStringLiteral("mnuEditCopy"), QStringLiteral("ｺﾋﾟｰ(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuEditPaste = item(mnuEdit, QStringLiteral("mnuEditPaste"), QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar1"));
-    mnuEditDSelectAll = item(mnuEdit, QStringLiteral("mnuEditDSelectAll"), QStringLiteral("すべて選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuEditUndo = item(mnuEdit, QStringLiteral("mnuEditUndo"), QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    // Hidden and disabled for the whole run: Ctrl+Z belongs to the editor's own undo.
-    mnuEditUndo->setVisible(false);
-    mnuEditUndo->setEnabled(false);
-    mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar2"));
-    mnSerch = item(mnuEdit, QStringLiteral("mnSerch"), QStringLiteral("検索"));
-    // The editor handles the clipboard keys itself; the items act when chosen.
-    for (QAction *a : {mnuEditCut, mnuEditCopy, mnuEditPaste, mnuEditDSelectAll})
-        a->setShortcutContext(Qt::WidgetShortcut);
-    connect(mnuEditCut, &QAction::triggered, this, [this] {
-        m_ctx.desktop->setClipboardText(srcBox->selText());
-        srcBox->replaceSel(QString());
-    });
-    connect(mnuEditCopy, &QAction::triggered, this, [this] { m_ctx.desktop->setClipboardText(srcBox->selText()); });
-    connect(mnuEditPaste, &QAction::triggered, this, [this] { srcBox->replaceSel(m_ctx.desktop->clipboardText()); });
-    connect(mnuEditDSelectAll, &QAction::triggered, this, [this] {
-        srcBox->setSelStart(0);
-        srcBox->setSelLength(srcBox->length());
-    });
-
-    QMenu *mnInsert = bar->addMenu(QStringLiteral("挿入"));
-    mnInsert->setObjectName(QStringLiteral("mnInsert"));
-    mnTable = item(mnInsert, QStringLiteral("mnTable"), QStringLiteral("表の挿入"), QKeySequence(Qt::Key_F7));
-    mnTxtBox = item(mnInsert, QStringLiteral("mnTxtBox"), QStringLiteral("囲み文章（枠線）"), QKeySequence(Qt::Key_F6));
-    mnColPic = item(mnInsert, QStringLiteral("mnColPic"), QStringLiteral("RGBカラーコード"), QKeySequence(Qt::Key_F4));
-    mnFont = item(mnInsert, QStringLiteral("mnFont"), QStringLiteral("文字の装飾"), QKeySequence(Qt::Key_F3));
-    tatefrm = item(mnInsert, QStringLiteral("tatefrm"), QStringLiteral("縦書き"), QKeySequence(Qt::Key_F2));
-
-    QMenu *view = bar->addMenu(QStringLiteral("表示"));
-    view->setObjectName(QStringLiteral("view"));
-    ShowV = item(view, QStringLiteral("ShowV"), QStringLiteral("上下に並べる"));
-    ShowH = item(view, QStringLiteral("ShowH"), QStringLiteral("左右に並べる"));
-    ShowZ = item(view, QStringLiteral("ShowZ"), QStringLiteral("重ねて表示"));
-    mncoldsp = item(view, QStringLiteral("mncoldsp"), QStringLiteral("色分け表示する "), QKeySequence(Qt::Key_F11));
-    connect(mncoldsp, &QAction::triggered, this, &K7Qmain::mncoldspClick);
-    QMenu *mnFontsize = view->addMenu(QStringLiteral("フォントサイズ"));
-    mnFontsize->setObjectName(QStringLiteral("mnFontsize"));
-    const char *sizes[] = {"8", "9", "11", "14"};
-    for (int i = 0; i < 4; ++i) {
-        mnFS[i] = item(mnFontsize, QStringLiteral("mnFS%1").arg(i), QString::fromLatin1(sizes[i]));
-        mnFS[i]->setCheckable(true);
-        connect(mnFS[i], &QAction::triggered, this, [this, i] { mnFSClick(i); });
-    }
-    mnFS[1]->setChecked(true);
-    mnSetting = item(view, QStringLiteral("mnSetting"), QStringLiteral("詳細設定"));
-
-    QMenu *doing = bar->addMenu(QStringLiteral("動作"));
-    doing->setObjectName(QStringLiteral("doing"));
-    drgmode = item(doing, QStringLiteral("drgmode"), QStringLiteral("選択テキストの移動"));
-    drgmode->setCheckable(true);
-    ATR = item(doing, QStringLiteral("ATR"), QStringLiteral("AutoPreView"));
-    ATR->setCheckable(true);
-    mnNs = item(doing, QStringLiteral("mnNs"), QStringLiteral("NetScape"));
-    mnNs->setCheckable(true);
-    mnNs->setEnabled(false);
-    mnFollow = item(doing, QStringLiteral("mnFollow"), QStringLiteral("プレビューをカーソルに合わせる"));
-    mnFollow->setCheckable(true);
-    mnFollow->setChecked(true);
-    mnDicedit = item(doing, QStringLiteral("mnDicedit"), QStringLiteral("支援辞書の編集"));
-    // A checkable action has already inverted its mark when triggered fires.
-    connect(drgmode, &QAction::triggered, this, [this] { drgmodeClick(); });
-    connect(ATR, &QAction::triggered, this, [this] { ATRClick(); });
-    connect(mnNs, &QAction::triggered, this, [this] { mnNsClick(); });
-    connect(mnDicedit, &QAction::triggered, this, &K7Qmain::mnDiceditClick);
-    QMenu *mnAsistm = doing->addMenu(QStringLiteral("入力支援モード"));
-    mnAsistm->setObjectName(QStringLiteral("mnAsistm"));
-    const QString modes[] = {QStringLiteral("無し"), QStringLiteral("辞書1(HTML3)"), QStringLiteral("辞書2( i-MODE)"),
-                             QStringLiteral("辞書3(J-Sky)"), QStringLiteral("辞書4"), QStringLiteral("辞書5")};
-    for (int i = 0; i < 6; ++i) {
-        mnAsist[i] = item(mnAsistm, QStringLiteral("mnAsist%1").arg(i), modes[i]);
-        mnAsist[i]->setCheckable(true);
-        connect(mnAsist[i], &QAction::triggered, this, [this, i] { mnAsistClick(i); });
-    }
-    mnAsist[1]->setChecked(true);
-
-    QMenu *mnHelp = bar->addMenu(QStringLiteral("ヘルプ"));
-    mnHelp->setObjectName(QStringLiteral("mnHelp"));
-    mnShelp = item(mnHelp, QStringLiteral("mnShelp"), QStringLiteral("ヘルプ(H)"), QKeySequence(Qt::Key_F1));
-    mnAbout = item(mnHelp, QStringLiteral("mnAbout"), QStringLiteral("バージョン情報(M)"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    connect(mnShelp, &QAction::triggered, this, &K7Qmain::mnShelpClick);
-    connect(mnAbout, &QAction::triggered, this, &K7Qmain::mnAboutClick);
-
-    for (QAction *a : findChildren<QAction *>())
-        if (!a->isSeparator() && !a->objectName().isEmpty())
-            a->setToolTip(a->text());
-
-    wireSubsystems();
-}
-
 bool K7Qmain::Load()
 {
     try {
@@ -326,24 +202,22 @@ bool K7Qmain::Load()
         previewTitleStep();                                   // the preview on the title page
         lookUpBrowserStep();                                  // the external browser
         // The stored assistance mode; one outside 0..5 falls back to the default dictionary.
-        int mode = Vb::roundEven(Vb::Val(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QStringLiteral("1"))));
+        int mode = Settings::read(*m_ctx.settings, Settings::asistMode);
         if (mode < 0 || mode > 5)
             mode = 1;
         mnAsistClick(mode);
         placeListform();                                      // the tag list beside the window
-        RestoreFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // the window's own placement
+        RestoreFormPlacement(m_ctx, this, Settings::mainWindow); // the window's own placement
         // The drag switch.
-        const bool drag = Vb::toBool(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"), QStringLiteral("True")), true);
+        const bool drag = Settings::read(*m_ctx.settings, Settings::dragMode);
         drgmode->setChecked(drag);
         srcBox->setDragMode(drag ? SrcBox::Mode::Automatic : SrcBox::Mode::Manual);
-        mnFollow->setChecked(Vb::toBool(m_ctx.settings->get(QStringLiteral("K7Qmain"), QStringLiteral("followcaret"), QStringLiteral("True")), true));
+        mnFollow->setChecked(Settings::read(*m_ctx.settings, Settings::followCaret));
         srcBox->setBackColor(m_ctx.DisplayColors.back);       // the editor's background
-        Srcboxstr = srcBox->text();                           // the snapshot of the empty text
-        for (int i = 1; i <= 5; ++i) {                        // the recent pages
-            RecentFiles[i] = m_ctx.settings->get(QStringLiteral("recent"), QString::number(i), QString());
+        m_recent.load(*m_ctx.settings);                       // the recent pages
+        for (int i = 1; i <= 5; ++i)
             setRecentCaption(i);
-        }
-        EditFrg = 0;                                          // nothing modified yet
+        m_open->setClean(srcBox->text());                     // the snapshot of the empty text, unmodified
     } catch (...) {
         return false;
     }
@@ -352,7 +226,7 @@ bool K7Qmain::Load()
 
 void K7Qmain::setRecentCaption(int i)
 {
-    mnrecent[i]->setText(QString::number(i) + QLatin1Char('-') + CompactPath(RecentFiles[i], 31));
+    mnrecent[i]->setText(QString::number(i) + QLatin1Char('-') + CompactPath(m_recent[i], 31));
 }
 
 int K7Qmain::assistMode() const
@@ -362,57 +236,6 @@ int K7Qmain::assistMode() const
         if (mnAsist[i]->isChecked())
             mode = i;
     return mode;
-}
-
-void K7Qmain::layoutControls()
-{
-    QWidget *client = centralWidget();
-    if (!client)
-        return;
-    const int outerW = frameGeometry().width();
-    const int innerH = client->height();
-    srcBox->resize(outerW - px(150), srcBox->height());
-    if (windowState() & Qt::WindowMinimized)
-        return;
-    Frame1->move(outerW - Frame1->width() - px(200), innerH - Frame1->height());
-    List1->move(0, innerH - List1->height());
-    srcBox->resize(srcBox->width(), std::max(0, Frame1->y() - srcBox->y() - py(30)));
-}
-
-void K7Qmain::enforceMinimumSize()
-{
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    // The minimum holds for the outer size of a normal window.
-    const int extraW = frameGeometry().width() - width();
-    const int extraH = frameGeometry().height() - height();
-    const int minW = px(8000) - extraW;
-    const int minH = py(2000) - extraH;
-    if (width() < minW || height() < minH)
-        resize(std::max(width(), minW), std::max(height(), minH));
-}
-
-bool K7Qmain::eventFilter(QObject *o, QEvent *e)
-{
-    // The client area is sized by the window's own layout after the
-    // window's resize: lay the controls out when it has its final size.
-    if (o == centralWidget() && e->type() == QEvent::Resize)
-        layoutControls();
-    return QMainWindow::eventFilter(o, e);
-}
-
-void K7Qmain::resizeEvent(QResizeEvent *e)
-{
-    QMainWindow::resizeEvent(e);
-    enforceMinimumSize();
-    layoutControls();
-}
-
-void K7Qmain::changeEvent(QEvent *e)
-{
-    QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
-        layoutControls();
 }
 
 void K7Qmain::showEvent(QShowEvent *e)
@@ -452,12 +275,12 @@ bool K7Qmain::event(QEvent *e)
 
 bool K7Qmain::confirmClose()
 {
-    if (EditFrg == 0)
+    if (!m_open->isModified())
         return true;
     switch (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNoCancel)) {
     case Dialogs::Yes:
         mnSaveClick();
-        return EditFrg == 0;
+        return !m_open->isModified();
     case Dialogs::No:
         // The user gives the changes up: no recovery copy either.
         discardRecovery();
@@ -489,7 +312,7 @@ void K7Qmain::closeEvent(QCloseEvent *e)
 
 bool K7Qmain::sessionEnding(bool mayAsk)
 {
-    if (m_unloaded || EditFrg == 0)
+    if (m_unloaded || !m_open->isModified())
         return true;
     if (mayAsk) {
         if (!confirmClose())
@@ -521,19 +344,16 @@ void K7Qmain::Unload()
     m_unloaded = true;
     // The preview copy goes with the program.
     const QString preview = m_open->previewPath();
-    if (!preview.isEmpty() && QFileInfo(preview).isFile()) {
-        QCoreApplication::processEvents();
+    if (!preview.isEmpty() && QFileInfo(preview).isFile())
         QFile::remove(preview);
-    }
     const int mode = assistMode();                            // the assistance mode to store
-    SaveFormPlacement(m_ctx, this, QStringLiteral("K7Qmain")); // the placements of the windows
+    SaveFormPlacement(m_ctx, this, Settings::mainWindow); // the placements of the windows
     saveWindowPlacements();
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("font"), QString::number(srcBox->fontSize())); // font, drag switch, mode
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("dragmode"),
-                        drgmode->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("followcaret"),
-                        mnFollow->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-    m_ctx.settings->put(QStringLiteral("K7Qmain"), QStringLiteral("asistmode"), QString::number(mode));
+    SettingsStore &s = *m_ctx.settings;                       // font, drag switch, mode
+    Settings::write(s, Settings::editorFont, srcBox->fontSize());
+    Settings::write(s, Settings::dragMode, drgmode->isChecked());
+    Settings::write(s, Settings::followCaret, mnFollow->isChecked());
+    Settings::write(s, Settings::asistMode, mode);
     m_ctx.settings->sync();
     m_ctx.endProcess();                                       // no other window unloads
 }

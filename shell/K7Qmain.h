@@ -1,7 +1,9 @@
 #pragma once
 // The main window "Quillon Pad": the edit control, the bottom bar, the menu
-// bar, and the face of the open page (OpenPage): RTFlabel, the title,
-// EditFrg and Srcboxstr. Features see it only as a MainHost.
+// bar, and the face of the open page: RTFlabel and the title show the
+// OpenPage (core/), which owns the page's whole state (EditFrg, Srcboxstr,
+// the answers about other programs' changes); RecentPages owns the recent
+// list. Features see the window only as a MainHost.
 #include "core/FirstPaint.h"
 #include "core/MainHost.h"
 #include "platform/ShownTextLabel.h"
@@ -18,9 +20,12 @@
 #include <array>
 #include <functional>
 
-#include "shell/OpenPage.h"
+#include "core/OpenPage.h"
+#include "core/RecentPages.h"
 
 class Context;
+class QMenu;
+class QMenuBar;
 class QSessionManager;
 class SrcBox;
 struct PreviewHost;
@@ -75,11 +80,14 @@ public:
 
     Context &ctx() { return m_ctx; }
 
-    // --- window-level state ---
-    short EditFrg = 0;
-    QString Srcboxstr;
-    std::array<QString, 6> RecentFiles;
-    qint64 NsId = 0;
+    // --- the page's state, owned by the open page and the recent list ---
+    short EditFrg() const { return m_open->EditFrg(); }
+    const QString &Srcboxstr() const { return m_open->Srcboxstr(); }
+    const std::array<QString, 6> &RecentFiles() const { return m_recent.entries(); }
+    // The external browser last started (0: none).
+    qint64 NsId() const { return m_nsId; }
+    // Pages longer than this many bytes go into the editor in slices.
+    void setPageSliceBytes(int bytes) { m_pageSliceBytes = bytes; }
 
     // --- public operations ---
     void HtmFileOpen(const QString &path);
@@ -98,9 +106,6 @@ public:
     // acts on a change by another program: reads it again when the text is
     // unedited, asks when it is edited, says so when the page is gone.
     void checkPageOnDisk();
-    // The page on disk is as we last read or wrote it: earlier answers about
-    // other programs' changes no longer apply.
-    void forgetDiskAnswers();
 
     // Asks "変更を保存しますか。" (Yes / No / Cancel) when the text is
     // modified; true when the window may close. Yes saves through Save As.
@@ -140,7 +145,15 @@ protected:
 
 private:
     void createControls();
+    // The menu bar, one setup function per menu (K7Qmenus.cpp).
     void createMenus();
+    QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key = QKeySequence());
+    void createFileMenu(QMenuBar *bar);
+    void createEditMenu(QMenuBar *bar);
+    void createInsertMenu(QMenuBar *bar);
+    void createViewMenu(QMenuBar *bar);
+    void createDoingMenu(QMenuBar *bar);
+    void createHelpMenu(QMenuBar *bar);
     void layoutControls();
     void enforceMinimumSize();
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -216,13 +229,9 @@ private:
     QAction *mnShelp, *mnAbout;
 
     OpenPage *m_open = nullptr;
-    // The file on disk the user chose to keep editing over (asked once per
-    // change), and the one a save was allowed to overwrite.
-    DiskIdentity m_keptOver;
-    DiskIdentity m_overwriteAllowed;
-    bool m_goneNoticed = false;
-    bool m_goneSuspected = false;
-    bool m_recreateAllowed = false;   // the save may write a page that is gone
+    RecentPages m_recent;
+    qint64 m_nsId = 0;
+    int m_pageSliceBytes = 1 << 20;
     bool m_checkingDisk = false;
     bool m_closeConfirmed = false;
     bool m_shownOnce = false;        // the first show places the preview first on Wayland
@@ -233,9 +242,4 @@ private:
     Context &m_ctx;
     bool m_unloaded = false;
     QString m_dialogDir;          // the file dialog's initial directory
-    bool m_saving = false;        // an overwrite save is between its writes
-
-public:
-    // Pages longer than this many bytes go into the editor in slices.
-    int pageSliceBytes = 1 << 20;
 };

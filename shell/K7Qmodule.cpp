@@ -2,36 +2,27 @@
 
 #include "core/Context.h"
 #include "core/NameTests.h"
+#include "core/Settings.h"
 #include "platform/Desktop.h"
 #include "platform/SettingsStore.h"
 #include "platform/StartupTrace.h"
-#include "platform/Vb.h"
 #include "shell/K7Qmain.h"
 
-#include <cmath>
 
 namespace {
-
-ColorNumber readColor(Context &ctx, const char *key, const char *def)
-{
-    const double v = Vb::Val(ctx.settings->get(QStringLiteral("color"), QString::fromLatin1(key), QString::fromLatin1(def)));
-    // Nearest 32-bit integer; anything outside the colour range is kept to
-    // its low three bytes, as a colour number has no top byte.
-    const long long n = std::llround(std::isfinite(v) ? v : 0.0);
-    return ColorNumber(quint32(n) & 0xFFFFFF);
-}
 
 } // namespace
 
 void LoadDisplayColors(Context &ctx)
 {
     auto &dc = ctx.DisplayColors;
-    dc.back = readColor(ctx, "back", "&HE4F7D4");
-    dc.str = readColor(ctx, "str", "&h500000");
-    dc.tag = readColor(ctx, "tag", "&HFF");
-    dc.kakko = readColor(ctx, "kakko", "&HFF0000");
-    dc.strfont = ctx.settings->get(QStringLiteral("color"), QStringLiteral("strfont"), QStringLiteral("MS UI Gothic"));
-    dc.tagfont = ctx.settings->get(QStringLiteral("color"), QStringLiteral("tagfont"), QStringLiteral("Courier New"));
+    const SettingsStore &s = *ctx.settings;
+    dc.back = Settings::read(s, Settings::colorBack);
+    dc.str = Settings::read(s, Settings::colorStr);
+    dc.tag = Settings::read(s, Settings::colorTag);
+    dc.kakko = Settings::read(s, Settings::colorKakko);
+    dc.strfont = Settings::read(s, Settings::colorStrFont);
+    dc.tagfont = Settings::read(s, Settings::colorTagFont);
 }
 
 int ShellOpen(Context &ctx, QWidget *owner, const QString &path)

@@ -1,26 +1,21 @@
-// Where the main window reaches the features below it (the palette, the
-// preview, the pop-up lists, the generators, colouring, search and display
-// settings), and the behaviour of its own keys and of List1.
-#include "assist/Listform.h"
+// Where the main window reaches the features below it other than through
+// its menus (K7Qmenus.cpp): the palette's "C", the editor's keys, mouse and
+// drops, the preview, the pop-up lists, colouring; and the behaviour of its
+// own keys and of List1.
 #include "assist/PropLists.h"
 #include "core/CaretElement.h"
 #include "core/Context.h"
 #include "core/FormPlacement.h"
+#include "core/Settings.h"
 #include "editor/ColorTags.h"
 #include "editor/EditorKeys.h"
-#include "editor/FindForm.h"
 #include "editor/MouseEdit.h"
-#include "editor/Setting.h"
 #include "generators/FontForm.h"
 #include "generators/Palette.h"
-#include "generators/TableForm.h"
-#include "generators/tategakiform.h"
-#include "generators/WAKUform.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
 #include "preview/Preview.h"
-#include "preview/Tiling.h"
 #include "preview/webform.h"
 #include "shell/K7Qmain.h"
 
@@ -38,20 +33,10 @@ void K7Qmain::wireSubsystems()
 {
     auto *palette = static_cast<MainPalette *>(pic1);
     connect(image1, &ClickLabel::clicked, palette, &MainPalette::showPalette);
-    connect(mnColPic, &QAction::triggered, palette, &MainPalette::showPalette);
-    connect(ShowV, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowV); });
-    connect(ShowH, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowH); });
-    connect(ShowZ, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowZ); });
-    connect(mnTable, &QAction::triggered, this, [this] { TableForm::instance(m_ctx)->show(); });
-    connect(mnTxtBox, &QAction::triggered, this, [this] { WAKUform::instance(m_ctx)->show(); });
-    connect(mnFont, &QAction::triggered, this, [this] { FontForm::instance(m_ctx)->show(); });
-    connect(tatefrm, &QAction::triggered, this, [this] { tategakiform::instance(m_ctx)->show(); });
     InstallEditorKeys(m_ctx, *this);
     installWindowKeys();
     InstallEditorMouseAndDrop(m_ctx, *this);
     installList1();
-    connect(mnSerch, &QAction::triggered, this, [this] { ShowFindForm(m_ctx); });
-    connect(mnSetting, &QAction::triggered, this, [this] { ShowSetting(m_ctx); });
 }
 
 void K7Qmain::installWindowKeys()
@@ -187,12 +172,6 @@ void K7Qmain::lookUpBrowserStep()
     mnNs->setEnabled(NS->isEnabled());
 }
 
-void K7Qmain::placeListform()
-{
-    if (Listform *lf = m_ctx.listformWin.data())
-        lf->move(frameGeometry().x() + Twips::toPxX(600), frameGeometry().y() + Twips::toPxY(600));
-}
-
 void K7Qmain::srcValdt()
 {
     if (m_ctx.fontFormWin)
@@ -228,7 +207,7 @@ PreviewHost K7Qmain::previewHost()
     h.browserFound = NS->isEnabled();
     h.browserWanted = NS->isChecked();
     h.browserPath = NS->Tag;
-    h.NsId = &NsId;
+    h.NsId = &m_nsId;
     h.Label2 = Label2;
     return h;
 }
@@ -240,9 +219,6 @@ void K7Qmain::RrloadWab()
 
 void K7Qmain::Timer1Tick()
 {
-    // A save in progress owns the preview copy until it is done.
-    if (m_saving)
-        return;
     PreviewTimerTick(m_ctx, previewHost());
 }
 
@@ -251,11 +227,11 @@ void K7Qmain::startupAfterShow()
     // A new user's preview goes beside the main window when it first shows;
     // once a placement is stored, that one.
     webform *preview = PreviewWindow(m_ctx);
-    if (HasStoredPosition(m_ctx, QStringLiteral("webform"))) {
+    if (HasStoredPosition(m_ctx, Settings::previewWindow)) {
         preview->beforeFirstShow = nullptr;
-        RestoreFormPlacement(m_ctx, preview, QStringLiteral("webform"));
+        RestoreFormPlacement(m_ctx, preview, Settings::previewWindow);
     } else {
-        RestoreFormSize(m_ctx, preview, QStringLiteral("webform"));
+        RestoreFormSize(m_ctx, preview, Settings::previewWindow);
     }
     // The font window, kept loaded and hidden for the whole run, is made
     // once the main window is on screen: its font list, its pictures and its
@@ -270,14 +246,5 @@ void K7Qmain::makeFontForm()
 {
     if (!std::exchange(m_fontFormDue, false))
         return;
-    RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), QStringLiteral("FontForm"));
-}
-
-void K7Qmain::saveWindowPlacements()
-{
-    // A preview window that the user closed keeps its last stored placement.
-    if (m_ctx.webformWin)
-        SaveFormPlacement(m_ctx, m_ctx.webformWin, QStringLiteral("webform"));
-    if (m_ctx.fontFormWin)
-        SaveFormPlacement(m_ctx, m_ctx.fontFormWin, QStringLiteral("FontForm"));
+    RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), Settings::fontWindow);
 }

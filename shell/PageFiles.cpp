@@ -1,6 +1,7 @@
 // Opening, creating and saving pages; the modified flag; the recent list.
 #include "core/Context.h"
 #include "core/PathText.h"
+#include "core/Settings.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/Recovery.h"
@@ -8,7 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SrcBox.h"
 #include "preview/Preview.h"
-#include "shell/FileHandling.h"
+#include "core/FileHandling.h"
 #include "shell/K7Qmain.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ qsizetype textSliceEnd(const QString &text, qsizetype from, qsizetype want)
 PageText K7Qmain::loadPageFile(const QByteArray &bytes)
 {
     const PageText::Detected how = PageText::detect(bytes);
-    const qsizetype slice = std::max(2, pageSliceBytes);
+    const qsizetype slice = std::max(2, m_pageSliceBytes);
     const qsizetype bodyStart = std::min<qsizetype>(how.bomLength, bytes.size());
     if (bytes.size() - bodyStart <= slice) {
         const QString text = how.encoding.decode(bytes.constData() + bodyStart, bytes.size() - bodyStart);
@@ -155,20 +156,18 @@ bool K7Qmain::WritePageFile(const QString &path, SrcBox *box, QString *error)
 
 void K7Qmain::showPage()
 {
-    const QString page = m_open->path();
-    const QString encoding = m_open->text().encodingLabel();
-    RTFlabel->setText(QFileInfo(page).fileName());
-    RTFlabel->setToolTip(page + QStringLiteral("\n文字コード: ") + encoding);
-    setWindowTitle(QStringLiteral("Quillon Pad - %1 (%2)").arg(QFileInfo(page).fileName(), encoding));
+    RTFlabel->setText(m_open->caption());
+    RTFlabel->setToolTip(m_open->toolTip());
+    setWindowTitle(m_open->windowTitle());
 }
 
 void K7Qmain::HtmFileOpen(const QString &path)
 {
-    if (EditFrg != 0) {                                                      // save the edit first?
+    if (m_open->isModified()) {                                              // save the edit first?
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNo) == Dialogs::Yes)
             mnSaveClick();
     }
-    if (EditFrg != 0) {                                                      // or give it up
+    if (m_open->isModified()) {                                              // or give it up
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("現在の編集を破棄します。"), Dialogs::YesNo) == Dialogs::No)
             return;
     }
@@ -194,22 +193,18 @@ void K7Qmain::HtmFileOpen(const QString &path)
     DiskIdentity identity;
     const bool readOk = readPageFile(page, bytes, identity);
     const PageText text = loadPageFile(bytes);
-    Srcboxstr = text.text();
-    EditFrg = 0;
     m_dialogDir = page;                                                      // the file dialog starts here
     const QString preview = OpenPage::previewPathFor(page);
     if (readOk)
         writeScratchFile(preview, bytes);
     else
         SafeWrite::copyFile(page, preview);
-    QCoreApplication::processEvents();
+    // The page as read is the editor's text, unedited.
     m_open->opened(page, text, identity, m_ctx.lockFolder);
-    forgetDiskAnswers();
-    m_goneSuspected = false;
+    // The label and title repaint on the next turn of the event loop; the
+    // open goes on straight, with no input coming in halfway.
     showPage();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    RecentFiles[0] = page;                                                   // the recent list
+    m_recent.setOpened(page);                                                // the recent list
     setNrecent();
     navigatePreview(preview);
     Label2->setText(QString::number(QFileInfo(preview).size()) + QStringLiteral("Byte"));
@@ -223,19 +218,16 @@ void K7Qmain::HtmFileOpen(const QString &path)
 
 void K7Qmain::setNrecent()
 {
-    if (RecentFiles[1] == RecentFiles[0])
+    if (!m_recent.moveOpenedToHead(*m_ctx.settings))
         return;
-    for (int i = 5; i >= 1; --i) {
-        RecentFiles[i] = RecentFiles[i - 1];
-        m_ctx.settings->put(QStringLiteral("recent"), QString::number(i), RecentFiles[i]);
+    for (int i = 5; i >= 1; --i)
         setRecentCaption(i);
-    }
 }
 
 void K7Qmain::mnrecentClick(int i)
 {
-    if (!RecentFiles[i].isEmpty() && QFileInfo(RecentFiles[i]).isFile())
-        HtmFileOpen(RecentFiles[i]);
+    if (!m_recent[i].isEmpty() && QFileInfo(m_recent[i]).isFile())
+        HtmFileOpen(m_recent[i]);
 }
 
 void K7Qmain::mnOpenClick()
@@ -275,10 +267,10 @@ void K7Qmain::mnSaveClick()
         reportSaveFailure(chosen, error);
         return;
     }
-    EditFrg = 0;
+    m_open->setEditFrg(0);
     discardRecovery();
     HtmFileOpen(chosen);                                                     // the saved file becomes the open page
-    Srcboxstr = srcBox->text();
+    m_open->setClean(srcBox->text());
 }
 
 void K7Qmain::Command2Click()
@@ -304,34 +296,27 @@ void K7Qmain::Command2Click()
         reportSaveFailure(page, error);
         return;
     }
-    // The preview shows the copy just written.
-    m_saving = true;
+    // The page as it was on disk goes to the backup, then the bytes replace
+    // the page safely. Nothing between the look at the disk above and here
+    // lets events run, so no input or other window can come in halfway.
+    QString failed;   // the file that could not be written
+    if (QFileInfo::exists(page) && !SafeWrite::copyFile(page, backup, &error))
+        failed = backup;
+    else if (!SafeWrite::writeFile(page, bytes, &error))
+        failed = page;
+    if (failed.isEmpty()) {
+        // Now the page's text as on disk, unedited; earlier answers about
+        // other programs' changes no longer apply.
+        m_open->saved(savedText, bytes);
+        discardRecovery();
+    }
+    // The preview shows the copy just written, once the page's writes are
+    // done; a failure is told after it, as the copy shows the text anyway.
     PreviewHost host = previewHost();
     host.copyWritten = copyWritten;
     PreviewRrloadWab(m_ctx, host);
-    m_saving = false;
-    // Events ran while the preview refreshed: look at the page file again
-    // right before it is replaced.
-    if (!mayWritePage())
-        return;
-    // The page as it was on disk goes to the backup, then the bytes replace
-    // the page safely.
-    if (QFileInfo::exists(page) && !SafeWrite::copyFile(page, backup, &error)) {
-        reportSaveFailure(backup, error);
-        return;
-    }
-    if (!SafeWrite::writeFile(page, bytes, &error)) {
-        reportSaveFailure(page, error);
-        return;
-    }
-    m_open->saved(savedText, bytes);
-    forgetDiskAnswers();
-    Srcboxstr = savedText;
-    discardRecovery();
-    // Text typed while the preview refreshed is not on disk yet.
-    EditFrg = srcBox->text() == savedText ? 0 : -1;
-    if (EditFrg != 0)
-        scheduleRecovery();
+    if (!failed.isEmpty())
+        reportSaveFailure(failed, error);
 }
 
 bool K7Qmain::mayWritePage()
@@ -344,38 +329,30 @@ bool K7Qmain::mayWritePage()
     case OpenPage::Disk::Same:
         return true;
     case OpenPage::Disk::Changed:
-        if (now.sameBytes(m_overwriteAllowed))
+        if (m_open->overwriteAllowed(now))
             return true;
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("他のプログラムによる変更を上書きしますか。"), Dialogs::YesNo, kTitle,
                                   {QStringLiteral("はい"), QStringLiteral("いいえ")}, Dialogs::No)
             != Dialogs::Yes)
             return false;
-        m_overwriteAllowed = now;
+        m_open->allowOverwrite(now);
         return true;
     case OpenPage::Disk::Gone:
-        if (m_recreateAllowed)
+        if (m_open->recreateAllowed())
             return true;
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は削除または移動されています。この文章で作り直しますか。").arg(name),
                                   Dialogs::YesNo, kTitle, {QStringLiteral("はい"), QStringLiteral("いいえ")})
             != Dialogs::Yes)
             return false;
-        m_recreateAllowed = true;
+        m_open->allowRecreate();
         return true;
     }
     return false;
 }
 
-void K7Qmain::forgetDiskAnswers()
-{
-    m_keptOver = {};
-    m_overwriteAllowed = {};
-    m_recreateAllowed = false;
-    m_goneNoticed = false;
-}
-
 void K7Qmain::checkPageOnDisk()
 {
-    if (m_checkingDisk || m_saving || m_unloaded || !m_open->isOpen())
+    if (m_checkingDisk || m_unloaded || !m_open->isOpen())
         return;
     const QScopedValueRollback<bool> busy(m_checkingDisk, true);
     QByteArray bytes;
@@ -383,23 +360,21 @@ void K7Qmain::checkPageOnDisk()
     const QString name = QFileInfo(m_open->path()).fileName();
     switch (m_open->checkDisk(&bytes, &now)) {
     case OpenPage::Disk::Same:
-        m_goneSuspected = false;
-        m_goneNoticed = false;
+        m_open->setGone(OpenPage::Gone::NotYet);
         return;
     case OpenPage::Disk::Gone:
-        if (m_goneNoticed)
+        if (m_open->gone() == OpenPage::Gone::Noticed)
             return;
-        if (!m_goneSuspected) {
+        if (m_open->gone() == OpenPage::Gone::NotYet) {
             // Some programs remove a file and then write it anew: gone
             // only when it stays gone a moment.
-            m_goneSuspected = true;
+            m_open->setGone(OpenPage::Gone::Suspected);
             QTimer::singleShot(500, this, &K7Qmain::checkPageOnDisk);
             return;
         }
-        m_goneSuspected = false;
-        m_goneNoticed = true;
+        m_open->setGone(OpenPage::Gone::Noticed);
         // The text in the editor is all there is of the page now.
-        EditFrg = -1;
+        m_open->setEditFrg(-1);
         scheduleRecovery();
         m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は他のプログラムによって削除または移動されました。"
                                                    "編集中の文章はこのまま残ります。").arg(name),
@@ -408,21 +383,20 @@ void K7Qmain::checkPageOnDisk()
     case OpenPage::Disk::Changed:
         break;
     }
-    m_goneSuspected = false;
-    m_goneNoticed = false;
-    if (EditFrg == 0) {
+    m_open->setGone(OpenPage::Gone::NotYet);
+    if (!m_open->isModified()) {
         reloadPage(bytes, now);
         showNote(QStringLiteral("「%1」が他のプログラムによって変更されたので、読み込み直しました。").arg(name));
         return;
     }
-    if (now.sameBytes(m_keptOver))
+    if (m_open->keptOver(now))
         return;
     if (m_ctx.dialogs->msgBox(this, QStringLiteral("「%1」は他のプログラムによって変更されました。読み込み直しますか。").arg(name),
                               Dialogs::YesNo, kTitle, {QStringLiteral("読み込み直す"), QStringLiteral("このまま編集")})
         == Dialogs::Yes)
         reloadPage(bytes, now);
     else
-        m_keptOver = now;
+        m_open->keepOver(now);
 }
 
 void K7Qmain::reloadPage(const QByteArray &bytes, const DiskIdentity &identity)
@@ -431,14 +405,10 @@ void K7Qmain::reloadPage(const QByteArray &bytes, const DiskIdentity &identity)
     const int line = srcBox->caretLine();
     const int scroll = srcBox->scrollPosition();
     // The editor's text as the disk now has it is no change of the user's.
-    Srcboxstr = text.text();
-    EditFrg = 0;
     m_open->reloaded(text, identity);
     srcBox->replaceAll(text.text());
-    EditFrg = srcBox->text() == Srcboxstr ? 0 : -1;
+    m_open->setEditFrg(srcBox->text() == m_open->Srcboxstr() ? 0 : -1);
     discardRecovery();
-    m_keptOver = {};
-    m_overwriteAllowed = {};
     srcBox->setCaretLine(line);
     srcBox->setScrollPosition(scroll);
     showPage();
@@ -462,7 +432,7 @@ void K7Qmain::showNote(const QString &text)
 
 void K7Qmain::mnFnewClick()
 {
-    if (m_open->state() != OpenPage::State::None && EditFrg != 0) {         // unsaved text first
+    if (m_open->state() != OpenPage::State::None && m_open->isModified()) {         // unsaved text first
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("変更を保存しますか。"), Dialogs::YesNo) == Dialogs::Yes)
             mnSaveClick();
     }
@@ -499,8 +469,9 @@ void K7Qmain::SrcBoxChange()
     // comparison could only decide whether the font dialog's undo goes, so
     // per keystroke nothing grows with the page.
     const bool noPage = m_open->state() == OpenPage::State::None;
-    if (srcBox->length() == Srcboxstr.size() && (EditFrg == 0 || noPage)
-        && srcBox->text() == Srcboxstr)                                      // the text as it was: no change
+    const QString &snapshot = m_open->Srcboxstr();
+    if (srcBox->length() == snapshot.size() && (!m_open->isModified() || noPage)
+        && srcBox->text() == snapshot)                                      // the text as it was: no change
         return;
     if (noPage && srcBox->length() > 0) {                                    // typing with no page open
         if (m_ctx.dialogs->msgBox(this, QStringLiteral("Create newfile?"), Dialogs::YesNo) == Dialogs::Yes) {
@@ -515,7 +486,7 @@ void K7Qmain::SrcBoxChange()
             srcBox->setText(QString());
         return;
     }
-    EditFrg = -1;
+    m_open->setEditFrg(-1);
     scheduleRecovery();
     // The control holds plain text only; there are no embedded objects.
     srcValdt();                                                              // the font dialog's undo goes
@@ -531,7 +502,7 @@ void K7Qmain::scheduleRecovery()
 void K7Qmain::writeRecovery()
 {
     m_open->recoveryTimer()->stop();
-    if (EditFrg == 0 || m_open->path().isEmpty() || m_open->state() == OpenPage::State::None)
+    if (!m_open->isModified() || m_open->path().isEmpty() || m_open->state() == OpenPage::State::None)
         return;
     Recovery::write(m_ctx.recoveryFolder, m_open->path(), srcBox->text());
 }

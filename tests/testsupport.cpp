@@ -1,14 +1,14 @@
+// The fixture's folders and files; the main window's part is mainsupport.cpp,
+// linked only by the tests that build a main window.
 #include "testsupport.h"
 
-#include "preview/webform.h"
-#include "shell/K7Qmain.h"
-#include "shell/K7Qmodule.h"
-
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QMenuBar>
+#include <QPointer>
 #include <QTest>
+#include <QWidget>
 
 static void copyTree(const QString &from, const QString &to)
 {
@@ -36,60 +36,30 @@ TestEnv::TestEnv()
     ctx = makeContext();
 }
 
-QObject *mainWindowPart(K7Qmain *w, const QString &name)
-{
-    // The window's own controls and menus first: the dialogs it owns reuse
-    // names such as Label2.
-    for (QObject *root : {static_cast<QObject *>(w->centralWidget()), static_cast<QObject *>(w->menuBar())})
-        if (QObject *part = root ? root->findChild<QObject *>(name) : nullptr)
-            return part;
-    return w->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
-}
-
 TestEnv::~TestEnv()
 {
     closeMain();
     // The preview outlives the main window in the program too; a test's own
     // goes with its fixture, so that no web view is left for the engine to
-    // finish setting up while the application ends.
-    if (ctx && ctx->webformWin) {
-        delete ctx->webformWin.data();
-        QCoreApplication::processEvents();
+    // finish setting up while the application ends. Found by its class: the
+    // fixture itself needs no preview.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QList<QPointer<QWidget>> previews;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("webform"))
+                previews << w;
+        for (const QPointer<QWidget> &w : previews)
+            delete w.data();
+        if (!previews.isEmpty())
+            QCoreApplication::processEvents();
     }
-}
-
-K7Qmain *loadMainWindow(Context &ctx, bool show, bool *loaded)
-{
-    LoadDisplayColors(ctx);
-    auto *w = new K7Qmain(ctx);
-    const bool ok = w->Load();
-    if (loaded)
-        *loaded = ok;
-    if (show)
-        w->show();
-    return w;
-}
-
-bool TestEnv::loadMain(bool show)
-{
-    closeMain();
-    bool loaded = false;
-    main = loadMainWindow(*ctx, show, &loaded);
-    return loaded;
-}
-
-K7Qmain *TestEnv::startMain(const QString &commandLine)
-{
-    closeMain();
-    main = Main(*ctx, commandLine);
-    return main;
 }
 
 void TestEnv::closeMain()
 {
-    if (!main)
+    if (main.isNull() || !m_deleteMain)
         return;
-    delete main.data();
+    m_deleteMain();
     QCoreApplication::processEvents();
 }
 

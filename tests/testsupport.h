@@ -1,11 +1,14 @@
 #pragma once
 // Test fixtures: every test gets its own temporary program folder (a copy of
 // data/) and its own configuration folder, so no test touches user files.
+// The main window's part (loadMainWindow, mainWindowPart, loadMain,
+// startMain) is in mainsupport.cpp, in the library testsupport_main.
 #include "core/Context.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class K7Qmain;
@@ -49,6 +52,9 @@ struct TestEnv
     K7Qmain *startMain(const QString &commandLine = QString());
     // Deletes the main window and lets the events that follow run.
     void closeMain();
+    // How the main window made by loadMain or startMain goes (set where the
+    // window's class is known).
+    std::function<void()> m_deleteMain;
     QString path(const QString &rel) const { return root.path() + QLatin1Char('/') + rel; }
 };
 

@@ -55,22 +55,27 @@ void TestDisplayChoice::preferX11()
 
 void TestDisplayChoice::inputMethodKeysInOrder_data()
 {
+    QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("unset: synchronous") << QByteArray() << QByteArray("1");
-    QTest::newRow("the user's choice stays") << QByteArray("0") << QByteArray("0");
+    for (const char *name : {"FCITX_QT_USE_SYNC", "IBUS_ENABLE_SYNC_MODE"}) {
+        const QByteArray variable(name);
+        QTest::newRow(variable + ": unset, synchronous") << variable << QByteArray() << QByteArray("1");
+        QTest::newRow(variable + ": the user's choice stays") << variable << QByteArray("0") << QByteArray("0");
+    }
 }
 
 void TestDisplayChoice::inputMethodKeysInOrder()
 {
+    QFETCH(QByteArray, variable);
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     if (before.isEmpty())
-        qunsetenv("FCITX_QT_USE_SYNC");
+        qunsetenv(variable.constData());
     else
-        qputenv("FCITX_QT_USE_SYNC", before);
+        qputenv(variable.constData(), before);
     quillonInputMethodKeysInOrder();
-    QCOMPARE(qgetenv("FCITX_QT_USE_SYNC"), after);
+    QCOMPARE(qgetenv(variable.constData()), after);
 }
 
 QTEST_GUILESS_MAIN(TestDisplayChoice)

@@ -45,7 +45,7 @@ class TestDrop : public QObject
         w->editor()->setText(text);
         w->editor()->setSelStart(selStart);
         w->editor()->setSelLength(selLength);
-        w->EditFrg = 0;
+        w->currentPage().setEditFrg(0);
     }
 
     // Drag-enter, drag-move and drop at the bottom right of the editor.
@@ -234,7 +234,7 @@ private slots:
     {
         makeFile(QStringLiteral("about.htm"), QByteArrayLiteral("<P>about</P>\r\n"));
         w->editor()->setText(QStringLiteral("edited"));
-        QVERIFY(w->EditFrg != 0);
+        QVERIFY(w->EditFrg() != 0);
         env->ctx->dialogs->clearAsked();
         env->ctx->dialogs->queueAnswer(Dialogs::No);   // CreateLink ?
         env->ctx->dialogs->queueAnswer(Dialogs::No);   // save changes?
@@ -266,7 +266,7 @@ private slots:
         const QString before = w->previewCopyPath();
         dropFiles({site(dropped)});
         QCOMPARE(w->editor()->text(), QStringLiteral("<BODY></BODY>"));
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         QCOMPARE(w->previewCopyPath(), before);
         QVERIFY(env->ctx->dialogs->asked().isEmpty());
     }
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(drop(&md), Qt::CopyAction);
         QCOMPARE(w->editor()->text(), QStringLiteral("一行目\r\n二行目\r\n"));
         QCOMPARE(w->previewCopyPath(), tag);
-        QVERIFY(w->EditFrg != 0);
+        QVERIFY(w->EditFrg() != 0);
         w->editor()->setFocus();
         QTest::keyClick(w->editor(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(w->editor()->text(), QStringLiteral("old"));

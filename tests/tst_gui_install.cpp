@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -124,6 +125,52 @@ private slots:
             QCOMPARE(out, expected);
         else
             QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), expected);
+    }
+
+    // The options --help names are those the manual page describes, so that
+    // neither drifts from the other.
+    void helpAgreesWithManualPage_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("quillon") << "quillon";
+        QTest::newRow("lexmend") << "lexmend";
+    }
+    void helpAgreesWithManualPage()
+    {
+        QFETCH(QString, command);
+        const Run help = run(bin(command.toLatin1().constData()), {QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QStringList helpOptions;
+        static const QRegularExpression helpLine(QStringLiteral("^\\s+(--?[a-z][a-z-]*)\\b"));
+        for (const QString &line : QString::fromUtf8(help.out).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = helpLine.match(line);
+            if (m.hasMatch())
+                helpOptions << m.captured(1);
+        }
+
+        const QString page = share() + QStringLiteral("/man/man1/") + command + QStringLiteral(".1.gz");
+        const Run man = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), page});
+        QVERIFY2(man.exitCode == 0, qPrintable(page + QLatin1Char(' ') + QString::fromUtf8(man.err)));
+        // The tagged paragraphs of the OPTIONS section: ".TP", then the
+        // option in bold on the next line.
+        QStringList manOptions;
+        bool inOptions = false, tagNext = false;
+        for (QString line : QString::fromUtf8(man.out).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String(".SH "))) {
+                inOptions = line == QLatin1String(".SH OPTIONS");
+                continue;
+            }
+            if (!inOptions)
+                continue;
+            if (tagNext && line.startsWith(QLatin1String(".B ")))
+                manOptions << line.mid(3).replace(QLatin1String("\\-"), QLatin1String("-")).section(QLatin1Char(' '), 0, 0);
+            tagNext = line == QLatin1String(".TP");
+        }
+
+        QVERIFY(!helpOptions.isEmpty());
+        helpOptions.sort();
+        manOptions.sort();
+        QCOMPARE(manOptions, helpOptions);
     }
 
     void desktopFilesPassValidators_data()

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 
 using namespace assisttest;
@@ -43,6 +45,11 @@ private slots:
     void inputMethodCommit_data();
     void inputMethodCommit();
     void noPopupWhileComposing();
+    void altLetterIsAMenuKey_data();
+    void altLetterIsAMenuKey();
+    void altLetterWithAListShown();
+    void keysInABurstKeepTheirOrder_data();
+    void keysInABurstKeepTheirOrder();
     void wholeRoad();
 };
 
@@ -438,6 +445,97 @@ void TestKeys::noPopupWhileComposing()
     done.setCommitString(QStringLiteral("に"));
     QCoreApplication::sendEvent(app.box(), &done);
     QCOMPARE(app.box()->text(), QStringLiteral("x<に"));
+}
+
+void TestKeys::altLetterIsAMenuKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("menu");   // the menu it opens, or none
+    QTest::newRow("Alt+F opens the file menu") << int(Qt::Key_F) << int(Qt::AltModifier) << "mnFile";
+    QTest::newRow("Alt+E opens the edit menu") << int(Qt::Key_E) << int(Qt::AltModifier) << "mnuEdit";
+    QTest::newRow("Alt+X: no menu") << int(Qt::Key_X) << int(Qt::AltModifier) << "";
+    QTest::newRow("Alt+Shift+B: no menu") << int(Qt::Key_B) << int(Qt::AltModifier | Qt::ShiftModifier) << "";
+    QTest::newRow("Alt+1: no menu") << int(Qt::Key_1) << int(Qt::AltModifier) << "";
+    // A "<" typed with Alt is no "<": no list opens either.
+    QTest::newRow("Alt+<: no menu, no list") << int(Qt::Key_Less) << int(Qt::AltModifier) << "";
+}
+
+void TestKeys::altLetterIsAMenuKey()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, menu);
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<p>"));
+    QTest::keyClick(app.box(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(app.box()->text(), QStringLiteral("<p>"));
+    QVERIFY(!app.listform()->isVisible() && !app.listform()->isPopUpPending());
+    QMenu *open = nullptr;
+    for (QMenu *m : app.w->menuBar()->findChildren<QMenu *>())
+        if (m->isVisible())
+            open = m;
+    if (menu.isEmpty()) {
+        QVERIFY2(!open, qPrintable(open ? open->objectName() : QString()));
+        return;
+    }
+    QTRY_VERIFY(open);
+    QCOMPARE(open->objectName(), menu);
+    open->close();
+}
+
+void TestKeys::altLetterWithAListShown()
+{
+    // The list takes the keys while it is shown; an Alt+letter is no
+    // character for it either.
+    App app;
+    QVERIFY(app.ready());
+    app.setText(QStringLiteral("<p>"));
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    QTest::keyClick(app.box(), Qt::Key_X, Qt::AltModifier);
+    QTest::keyClick(app.box(), Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(app.box()->text(), QStringLiteral("<p><"));
+    QVERIFY(app.listform()->isVisible());
+    type(QStringLiteral("b"));
+    QCOMPARE(app.box()->text(), QStringLiteral("<p><b"));
+}
+
+void TestKeys::keysInABurstKeepTheirOrder_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("tag list chosen") << QStringLiteral("<bo abcdefghij");
+    QTest::newRow("tag, attribute and value lists") << QStringLiteral("<ta  bo=1 >xyz");
+    QTest::newRow("two tags, > between") << QStringLiteral("<tr abc><ti d>e");
+}
+
+void TestKeys::keysInABurstKeepTheirOrder()
+{
+    // Keys typed faster than the program runs wait together in its queue.
+    // The list that "<" opens is shown by a queued step: the keys already
+    // waiting behind the "<" must still go through it in their order, and
+    // give what the same keys give typed one at a time.
+    QFETCH(QString, keys);
+    App app;
+    QVERIFY(app.ready());
+    const QString start = QStringLiteral("<HTML>\r\n");
+    app.setText(start);
+    type(keys);
+    const QString oneByOne = app.box()->text();
+    QVERIFY2(oneByOne != start + keys, "the lists took no part");
+    for (AssistPopup *p : {static_cast<AssistPopup *>(app.listform()), static_cast<AssistPopup *>(app.attrs()),
+                           static_cast<AssistPopup *>(app.values())})
+        p->hidePopup();
+    app.setText(start);
+    for (const QChar c : keys) {
+        const int k = c.toUpper().unicode();
+        QCoreApplication::postEvent(app.box(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(app.box(), new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, QString(c)));
+    }
+    QTRY_COMPARE(app.box()->text(), oneByOne);
 }
 
 void TestKeys::wholeRoad()

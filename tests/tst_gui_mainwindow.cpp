@@ -55,7 +55,7 @@ private slots:
         if (opens) {
             QCOMPARE(w->editor()->text(), QStringLiteral("<p>page</p>"));
             QCOMPARE(w->pagePath(), QFileInfo(folder + QLatin1Char('/') + fileName).absoluteFilePath());
-            QCOMPARE(w->EditFrg, short(0));
+            QCOMPARE(w->EditFrg(), short(0));
         } else {
             QCOMPARE(w->editor()->text(), QString());
             QCOMPARE(w->previewCopyPath(), QString());
@@ -259,7 +259,7 @@ private slots:
         control<QAction>(w, "drgmode")->trigger();               // unmark
         w->mnAsistClick(4);
         w->editor()->replaceSel(QStringLiteral("modified"));
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         env->ctx->dialogs->queueAnswer(Dialogs::No);              // the changes are given up
         control<QAction>(w, "mnEnd")->trigger();
         QCOMPARE(env->ctx->dialogs->asked(), QStringList{QStringLiteral("変更を保存しますか。")});

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -108,7 +109,7 @@ private slots:
         page = env->path(QStringLiteral("site/index.htm"));
         writeBytes(page, lines(200, "old"));
         w->HtmFileOpen(page);
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         dialogs().clearAsked();
     }
     void cleanup()
@@ -141,7 +142,7 @@ private slots:
         const QByteArray second = lines(200, "new");
         otherWrites(second, renameOver);
         QTRY_COMPARE_WITH_TIMEOUT(box->text(), Codec::decode(second), 5000);
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         QCOMPARE(box->caretLine(), 120);
         QCOMPARE(box->scrollPosition(), scroll);
         QVERIFY(note()->isVisible());
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(box->text(), Codec::decode(second));
         undo();
         QCOMPARE(box->text(), before);
-        QCOMPARE(w->EditFrg, short(-1));   // no longer what the page holds
+        QCOMPARE(w->EditFrg(), short(-1));   // no longer what the page holds
     }
 
     // Edited: asked once per change. 読み込み直す takes the page, the user's
@@ -183,20 +184,20 @@ private slots:
         SrcBox *box = w->editor();
         typeAtEnd(QStringLiteral("mine"));
         const QString mine = box->text();
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         const QByteArray theirs = lines(10, "theirs");
         dialogs().queueAnswer(reloadAnswer);
         otherWrites(theirs, renameOver);
         QTRY_COMPARE_WITH_TIMEOUT(dialogs().asked(), QStringList{kChanged}, 5000);
         if (reloadAnswer == Dialogs::Yes) {
             QCOMPARE(box->text(), Codec::decode(theirs));
-            QCOMPARE(w->EditFrg, short(0));
+            QCOMPARE(w->EditFrg(), short(0));
             undo();
             QCOMPARE(box->text(), mine);
             return;
         }
         QCOMPARE(box->text(), mine);
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         // Once per change: looking again (the window activated) asks nothing.
         w->checkPageOnDisk();
         QCOMPARE(dialogs().asked().size(), 1);
@@ -208,11 +209,11 @@ private slots:
         if (overwriteAnswer == Dialogs::No) {
             QCOMPARE(readBytes(page), theirs);
             QVERIFY(!QFile::exists(env->path(QStringLiteral("site/BkVANTindex.htm"))));
-            QCOMPARE(w->EditFrg, short(-1));
+            QCOMPARE(w->EditFrg(), short(-1));
         } else {
             QCOMPARE(readBytes(page), Codec::encode(mine));
             QCOMPARE(readBytes(env->path(QStringLiteral("site/BkVANTindex.htm"))), theirs);
-            QCOMPARE(w->EditFrg, short(0));
+            QCOMPARE(w->EditFrg(), short(0));
         }
     }
 
@@ -228,6 +229,49 @@ private slots:
         w->Command2Click();
         QCOMPARE(dialogs().asked(), (QStringList{kSave, kOverwrite}));
         QCOMPARE(readBytes(page), theirs);
+    }
+
+    // The save is one straight sequence: nothing queued (a timer, another
+    // window's work, the next click) runs between the look at the page and
+    // its write, so the first event to run finds the page written and the
+    // page unedited.
+    void nothingRunsInsideTheSave()
+    {
+        typeAtEnd(QStringLiteral("mine"));
+        const QString mine = w->editor()->text();
+        QByteArray seen;
+        short modifiedSeen = 1;
+        QTimer::singleShot(0, this, [&] {
+            seen = readBytes(page);
+            modifiedSeen = w->EditFrg();
+        });
+        dialogs().queueAnswer(Dialogs::Yes);
+        w->Command2Click();
+        QTRY_VERIFY(modifiedSeen != 1);
+        QCOMPARE(seen, Codec::encode(mine));
+        QCOMPARE(modifiedSeen, short(0));
+        QCOMPARE(readBytes(env->path(QStringLiteral("site/BkVANTindex.htm"))), lines(200, "old"));
+    }
+
+    // A backup that cannot be written stops the save before the page is
+    // touched: the page stays as it was, the text stays edited, the failure
+    // is told; the preview copy has the text, as it had before the save.
+    void unwritableBackupStopsTheSave()
+    {
+        const QString backup = env->path(QStringLiteral("site/BkVANTindex.htm"));
+        QVERIFY(QDir().mkpath(backup));
+        typeAtEnd(QStringLiteral("mine"));
+        const QString mine = w->editor()->text();
+        dialogs().queueAnswer(Dialogs::Yes);
+        dialogs().queueAnswer(Dialogs::Ok);
+        w->Command2Click();
+        QCOMPARE(dialogs().asked().size(), 2);
+        QCOMPARE(dialogs().asked().at(0), kSave);
+        QVERIFY2(dialogs().asked().at(1).startsWith(QStringLiteral("ページを保存できませんでした。\n") + backup),
+                 qPrintable(dialogs().asked().at(1)));
+        QCOMPARE(readBytes(page), lines(200, "old"));
+        QCOMPARE(w->EditFrg(), short(-1));
+        QCOMPARE(readBytes(w->previewCopyPath()), Codec::encode(mine));
     }
 
     // The window activated looks at the page at once, before the watch's
@@ -263,7 +307,7 @@ private slots:
         w->mnSaveClick();
         QCOMPARE(dialogs().asked().mid(1), (QStringList{QStringLiteral("同名ファイルがあります。上書きしますか？"), kOverwrite}));
         QCOMPARE(readBytes(page), overwriteAnswer == Dialogs::Yes ? Codec::encode(mine) : theirs);
-        QCOMPARE(w->EditFrg, short(overwriteAnswer == Dialogs::Yes ? 0 : -1));
+        QCOMPARE(w->EditFrg(), short(overwriteAnswer == Dialogs::Yes ? 0 : -1));
     }
 
     // touch changes the time and not the bytes: nothing happens, edited or not.
@@ -286,7 +330,7 @@ private slots:
         QVERIFY(dialogs().asked().isEmpty());
         QVERIFY(!note()->isVisible());
         QCOMPARE(w->editor()->text(), text);
-        QCOMPARE(w->EditFrg, short(edited ? -1 : 0));
+        QCOMPARE(w->EditFrg(), short(edited ? -1 : 0));
         // Saving over a touched page asks nothing more than usual.
         dialogs().queueAnswer(Dialogs::Yes);
         w->Command2Click();
@@ -305,7 +349,7 @@ private slots:
             const int seen = looked.count();
             dialogs().queueAnswer(Dialogs::Yes);
             w->Command2Click();
-            QCOMPARE(w->EditFrg, short(0));
+            QCOMPARE(w->EditFrg(), short(0));
             QTRY_VERIFY_WITH_TIMEOUT(looked.count() > seen, 5000);
             QCOMPARE(w->editor()->text(), text);
         }
@@ -332,7 +376,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dialogs().asked().size(), 1, 5000);
         QVERIFY(dialogs().asked().constFirst().contains(QStringLiteral("削除または移動されました")));
         QCOMPARE(w->editor()->text(), text);
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         w->checkPageOnDisk();
         QCOMPARE(dialogs().asked().size(), 1);
 
@@ -341,7 +385,7 @@ private slots:
         w->Command2Click();
         QCOMPARE(dialogs().asked().size(), 3);
         QCOMPARE(readBytes(page), Codec::encode(text));
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
     }
 
     // The other program wrote UTF-8: the page is read in it, and written

@@ -67,7 +67,7 @@ int runScenario()
     w->Command2Click();
     for (const QString &m : env.ctx->dialogs->asked())
         std::printf("asked:%s\n", qPrintable(QString(m).replace(QLatin1Char('\n'), QLatin1Char('|'))));
-    std::printf("modified:%d kept:%d\n", int(w->EditFrg), int(w->editor()->text().endsWith(args[2])));
+    std::printf("modified:%d kept:%d\n", int(w->EditFrg()), int(w->editor()->text().endsWith(args[2])));
     return 0;
 }
 
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(control<ClickLabel>(w, "RTFlabel")->toolTip(), p + QStringLiteral("\n文字コード: Shift_JIS"));
         QCOMPARE(w->previewCopyPath(), preview);
         QCOMPARE(control<QLabel>(w, "Label2")->text(), QStringLiteral("%1Byte").arg(bytes.size()));
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         QCOMPARE(env->ctx->settings->get(QStringLiteral("recent"), QStringLiteral("1"), QString()), p);
         QCOMPARE(w->editor()->text(), QStringLiteral("<html>\r\n<p>あい</p>\r\n</html>"));
         // Opening another page removes the first page's preview copy.
@@ -151,13 +151,13 @@ private slots:
         w->HtmFileOpen(p[3]);
         const QStringList expected{p[3], p[4], p[3], p[2], p[1]};
         for (int i = 1; i <= 5; ++i) {
-            QCOMPARE(w->RecentFiles[i], expected[i - 1]);
+            QCOMPARE(w->RecentFiles()[i], expected[i - 1]);
             QCOMPARE(env->ctx->settings->get(QStringLiteral("recent"), QString::number(i), QString()), expected[i - 1]);
             QVERIFY(control<QAction>(w, QStringLiteral("mnrecent%1").arg(i))->text().startsWith(QStringLiteral("%1-").arg(i)));
         }
         // The page already first: nothing moves.
         w->HtmFileOpen(p[3]);
-        QCOMPARE(w->RecentFiles[2], p[4]);
+        QCOMPARE(w->RecentFiles()[2], p[4]);
     }
 
     void smallPagesAreColouredOnOpening_data()
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(env->ctx->dialogs->asked().value(1), QStringLiteral("同名ファイルがあります。上書きしますか？"));
         QCOMPARE(readBytes(target), QByteArray("new <p>a</p>"));
         QCOMPARE(w->pagePath(), target);
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         QCOMPARE(readBytes(p), QByteArray("<p>a</p>"));
     }
 
@@ -199,13 +199,13 @@ private slots:
         const QString p = page(QStringLiteral("index.htm"), "v1");
         w->HtmFileOpen(p);
         w->editor()->setText(QStringLiteral("v2"));
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
         QCOMPARE(readBytes(p), QByteArray("v2"));
         QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTindex.htm"))), QByteArray("v1"));
-        QCOMPARE(w->EditFrg, short(0));
-        QCOMPARE(w->Srcboxstr, QStringLiteral("v2"));
+        QCOMPARE(w->EditFrg(), short(0));
+        QCOMPARE(w->Srcboxstr(), QStringLiteral("v2"));
         w->editor()->setText(QStringLiteral("v3"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
@@ -216,7 +216,7 @@ private slots:
         env->ctx->dialogs->queueAnswer(Dialogs::No);
         w->Command2Click();
         QCOMPARE(readBytes(p), QByteArray("v3"));
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
     }
 
     // Undoing back to the text as it was before an overwrite save is a change:
@@ -229,10 +229,10 @@ private slots:
         w->editor()->replaceSel(QStringLiteral(" new"));
         env->ctx->dialogs->queueAnswer(Dialogs::Yes);
         w->Command2Click();
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         w->editor()->undo();
         QCOMPARE(w->editor()->text(), QStringLiteral("old"));
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
     }
 
     // Opening and saving without an edit gives the file byte for byte;
@@ -351,7 +351,7 @@ private slots:
         w->Command2Click();
         QCOMPARE(readBytes(p), QByteArray("old new"));
         QCOMPARE(readBytes(env->path(QStringLiteral("BkVANTgone.htm"))), QByteArray("old"));
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         QCOMPARE(env->ctx->dialogs->asked().size(), 1);
         if (fault == QLatin1String("deleted"))
             QCOMPARE(readBytes(preview), QByteArray("old new"));
@@ -395,7 +395,7 @@ private slots:
             QVERIFY(w->pagePath().endsWith(QStringLiteral("/HtmNew/0NewHtm.Htm")));
             // The typed character is gone: the editor holds the new page as written.
             QCOMPARE(w->editor()->text(), ReadTextFile(w->pagePath()));
-            QCOMPARE(w->EditFrg, short(-1));
+            QCOMPARE(w->EditFrg(), short(-1));
         } else {
             QCOMPARE(w->editor()->text(), QString());
             QCOMPARE(w->previewCopyPath(), QString());
@@ -404,7 +404,7 @@ private slots:
 
     void largePageGoesInBySlices()
     {
-        w->pageSliceBytes = 4096;
+        w->setPageSliceBytes(4096);
         QByteArray bytes;
         for (int i = 0; i < 3000; ++i)
             bytes += "<p>line " + QByteArray::number(i) + " \x82\xa0</p>\r\n";
@@ -429,10 +429,10 @@ private slots:
         timer.stop();
         QCOMPARE(w->editor()->length(), int(expected.size()));
         QVERIFY(w->editor()->text() == expected);
-        QVERIFY(w->Srcboxstr == w->editor()->text());
+        QVERIFY(w->Srcboxstr() == w->editor()->text());
         QVERIFY(std::any_of(seenWhileLoading.begin(), seenWhileLoading.end(),
                             [&](int n) { return n > 0 && n < expected.size(); }));
-        QCOMPARE(w->EditFrg, short(0));
+        QCOMPARE(w->EditFrg(), short(0));
         QVERIFY(!w->editor()->isReadOnly());
         QCOMPARE(w->editor()->selStart(), 0);
         QCOMPARE(w->editor()->colorAt(int(expected.size()) - 1), env->ctx->DisplayColors.str);
@@ -468,7 +468,7 @@ private slots:
         w->Command2Click();
         QCOMPARE(readBytes(p), QByteArray("old page"));
         QCOMPARE(readBytes(dir + QStringLiteral("/BkVANTindex.htm")), QByteArray("old backup"));
-        QCOMPARE(w->EditFrg, short(-1));
+        QCOMPARE(w->EditFrg(), short(-1));
         QCOMPARE(env->ctx->dialogs->asked().size(), 2);
         QVERIFY(env->ctx->dialogs->asked().at(1).startsWith(QStringLiteral("ページを保存できませんでした。")));
     }

@@ -40,6 +40,22 @@ Listform *openTagList(App &app)
     return openList(app, &App::listform, QStringLiteral("x"), QStringLiteral("<"));
 }
 
+// The editor's caret rectangle in global pixels.
+QRect caretOnScreen(App &app)
+{
+    const QRect r = app.box()->caretRectPx();
+    return QRect(app.box()->mapToGlobal(r.topLeft()), r.size());
+}
+
+// Whether a list's top edge is right under the caret's line, in the
+// screen's own pixels too (QT_SCALE_FACTOR): on no row of the line, and at
+// most one pixel lower than that.
+bool underLine(int top, const QRect &caret, qreal dpr)
+{
+    const int lineEnd = int(std::ceil((caret.top() + caret.height()) * dpr));
+    return std::floor(top * dpr) >= lineEnd && top <= caret.top() + caret.height() + 1;
+}
+
 } // namespace
 
 class TestPopups : public QObject
@@ -51,8 +67,9 @@ private slots:
     void tagListSorted();
     void tagListPlacedAtLoad();
     void tagListOpensUnderCaret();
-    void popupAboveCaretNearBottom_data();
-    void popupAboveCaretNearBottom();
+    void tagListAtWrapPoint();
+    void popupWholeOnScreen_data();
+    void popupWholeOnScreen();
     void tagListSearch_data();
     void tagListSearch();
     void tagListChoose_data();
@@ -74,6 +91,7 @@ private slots:
     void attrListNothingToList_data();
     void attrListNothingToList();
     void attrListEqualsChain();
+    void equalsChainTypesThroughTheEditor();
     void valueListQuotesAndPlaceholder();
     void valueListMissingKeyWithinCount();
     void valueListRereadsFile();
@@ -163,61 +181,114 @@ void TestPopups::tagListOpensUnderCaret()
     QCOMPARE(lf->ss, app.box()->length());          // just after the "<"
     QCOMPARE(lf->sl, 0);
     const double fs = app.box()->fontSize();
-    const QPoint caret = app.box()->mapToGlobal(app.box()->caretRectPx().topLeft());
-    // CaretPoint was taken before the "<" went in: one character to the left.
-    QVERIFY2(qAbs(Twips::toPxX(app.ctx().CaretPoint.x()) - caret.x()) <= 20,
-             qPrintable(QStringLiteral("%1 vs %2").arg(app.ctx().CaretPoint.x()).arg(caret.x())));
-    QVERIFY(qAbs(Twips::toPxY(app.ctx().CaretPoint.y()) - caret.y()) <= 3);
-    QCOMPARE(lf->PosLabel.Left, double(app.ctx().CaretPoint.x()));
-    QCOMPARE(lf->PosLabel.Top, std::round(app.ctx().CaretPoint.y() + 20 * fs));
-    QCOMPARE(lf->pos(), QPoint(Twips::toPxX(lf->PosLabel.Left), Twips::toPxY(lf->PosLabel.Top)));
+    // At the caret after the "<", its top right under the caret line's
+    // bottom: the line's descent stays visible.
+    const QRect caret = caretOnScreen(app);
+    QCOMPARE(lf->x(), caret.left());
+    QVERIFY(underLine(lf->y(), caret, lf->devicePixelRatioF()));
+    QCOMPARE(lf->PosLabel.Left, std::round(Twips::fromPxX(lf->x())));
+    QCOMPARE(lf->PosLabel.Top, std::round(Twips::fromPxY(lf->y())));
     QCOMPARE(lf->List1->font().pointSizeF(), fs);
     QCOMPARE(lf->height(), lf->List1->y() + lf->List1->height());
     QCOMPARE(currentEntry(lf), QStringLiteral("A HREF=\"*\""));
 }
 
-void TestPopups::popupAboveCaretNearBottom_data()
+void TestPopups::tagListAtWrapPoint()
 {
-    QTest::addColumn<QString>("which");
-    QTest::newRow("tag list") << "Listform";
-    QTest::newRow("attribute list") << "tagproplist";
-    QTest::newRow("value list") << "proplist";
+    App app;
+    QVERIFY(app.ready());
+    SrcBox *box = app.box();
+    box->resize(300, box->height());
+    // A line that a "<" more makes wrap: the "<" starts the next visual
+    // line. Narrow letters, so that some length leaves no room for it.
+    int n = 0;
+    for (int len = 5; len < 400 && n == 0; ++len) {
+        app.setText(QString(len, QLatin1Char('i')));
+        const int y0 = box->caretRectPx().y();
+        box->setSelFontName(app.ctx().DisplayColors.tagfont);   // as the "<" is typed
+        box->replaceSel(QStringLiteral("<"));
+        if (box->caretRectPx().y() > y0)
+            n = len;
+    }
+    QVERIFY2(n > 0, "no line length makes the \"<\" wrap");
+    app.setText(QString(n, QLatin1Char('i')));
+    const QRect before = caretOnScreen(app);
+    type(QStringLiteral("<"));
+    QVERIFY(opened(app.listform()));
+    const QRect caret = caretOnScreen(app);
+    QVERIFY(caret.top() >= before.top() + before.height());
+    Listform *lf = app.listform();
+    QCOMPARE(lf->x(), caret.left());
+    QVERIFY(underLine(lf->y(), caret, lf->devicePixelRatioF()));
+    // Typing on keeps it where it opened, at the start of the new line.
+    const QPoint opened = lf->pos();
+    type(QStringLiteral("b"));
+    QCOMPARE(lf->pos(), opened);
+    QVERIFY(lf->x() < before.left() - 100);
 }
 
-void TestPopups::popupAboveCaretNearBottom()
+void TestPopups::popupWholeOnScreen_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("edge");
+    for (const char *edge : {"bottom", "right", "bottom right"}) {
+        QTest::newRow(QByteArray("tag list, ") + edge) << "Listform" << edge;
+        QTest::newRow(QByteArray("attribute list, ") + edge) << "tagproplist" << edge;
+        QTest::newRow(QByteArray("value list, ") + edge) << "proplist" << edge;
+    }
+}
+
+void TestPopups::popupWholeOnScreen()
 {
     QFETCH(QString, which);
+    QFETCH(QString, edge);
     App app;
     QVERIFY(app.ready());
     AssistPopup *p = nullptr;
-    QString opener;
+    QString text, opener;
     if (which == QLatin1String("Listform")) {
         p = app.listform();
-        app.setText(QStringLiteral("x"));
+        text = QStringLiteral("x");
         opener = QStringLiteral("<");
     } else if (which == QLatin1String("tagproplist")) {
         p = app.attrs();
-        app.attrs()->Tag = QStringLiteral("TABLE");
-        app.setText(QStringLiteral("<TABLE"));
+        text = QStringLiteral("<TABLE");
         opener = QStringLiteral(" ");
     } else {
         p = app.values();
-        app.values()->Tag = QStringLiteral("ALIGN");
-        app.setText(QStringLiteral("<P ALIGN"));
+        text = QStringLiteral("<P ALIGN");
         opener = QStringLiteral("=");
     }
-    // Opened as the editor opens it, with the caret 100 twips above the
-    // bottom of the screen.
-    const double screenH = p->screen()->geometry().height() * Twips::perPixelY();
-    app.ctx().CaretPoint = QPoint(1500, int(screenH) - 100);
-    app.box()->replaceSel(opener);
-    // The placement goes by the height the window has before it opens.
-    const double h = Twips::fromPxY(p->height());
-    p->popUp();
+    // The main window moved so that the caret's line is 60 pixels above the
+    // screen's bottom, or the caret 60 pixels left of its right edge.
+    const QRect area = app.w->screen()->availableGeometry();
+    app.setText(text);
+    const QRect c0 = caretOnScreen(app);
+    QPoint shift;
+    if (edge.contains(QLatin1String("bottom")))
+        shift.setY(area.bottom() - 60 - c0.bottom());
+    if (edge.contains(QLatin1String("right")))
+        shift.setX(area.right() - 60 - c0.left());
+    app.w->move(app.w->pos() + shift);
+    QTRY_COMPARE(caretOnScreen(app).topLeft(), c0.topLeft() + shift);
+    type(opener);
     QVERIFY(opened(p));
-    QVERIFY(qAbs(p->PosLabel.Top - (screenH - 100 - h - 60)) <= Twips::perPixelY() * 2);
-    QCOMPARE(p->PosLabel.Left, 1500.0);
-    QVERIFY(p->frameGeometry().bottom() < Twips::toPxY(screenH - 100));
+    const QRect caret = caretOnScreen(app);
+    const QRect list = p->frameGeometry();
+    QVERIFY2(area.contains(list), qPrintable(QStringLiteral("list (%1,%2 %3x%4), screen (%5,%6 %7x%8)")
+                                                  .arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())
+                                                  .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
+    if (edge.contains(QLatin1String("bottom"))) {
+        // Above the line, 60 twips clear of it.
+        QCOMPARE(list.top() + list.height(), caret.top() - Twips::toPxY(60));
+    } else {
+        QVERIFY(underLine(list.top(), caret, p->devicePixelRatioF()));
+    }
+    if (edge.contains(QLatin1String("right")))
+        QCOMPARE(list.right(), area.right());
+    else
+        QCOMPARE(list.left(), caret.left());
+    QCOMPARE(p->PosLabel.Top, std::round(Twips::fromPxY(p->y())));
 }
 
 void TestPopups::tagListSearch_data()
@@ -481,7 +552,9 @@ void TestPopups::attrListOpens()
              QStringList({QStringLiteral("ALIGN"), QStringLiteral("BORDER"), QStringLiteral("WIDTH=\"*\"")}));
     QCOMPARE(currentEntry(a), QStringLiteral("ALIGN"));
     QCOMPARE(a->List1->font().pointSizeF(), app.box()->fontSize());
-    QCOMPARE(a->PosLabel.Top, std::round(app.ctx().CaretPoint.y() + 20 * app.box()->fontSize()));
+    const QRect caret = caretOnScreen(app);
+    QCOMPARE(a->x(), caret.left());
+    QVERIFY(underLine(a->y(), caret, a->devicePixelRatioF()));
     QCOMPARE(app.box()->text(), QStringLiteral("<table "));
 }
 
@@ -577,6 +650,32 @@ void TestPopups::attrListEqualsChain()
     QCOMPARE(app.box()->selLength(), 0);
     QCOMPARE(app.box()->selStart(), app.box()->length());
     QTRY_VERIFY(app.box()->hasFocus());
+}
+
+void TestPopups::equalsChainTypesThroughTheEditor()
+{
+    // "=" on an attribute: one key press reaches the editor, none is made
+    // up, and the "=" put back after the attribute is typed as the editor
+    // types it (the typing rule colours it as tag text).
+    App app;
+    QVERIFY(openList(app, &App::attrs, QStringLiteral("x <TABLE"), QStringLiteral(" ")));
+    type(QStringLiteral("b"));
+    struct PressCount : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                ++presses;
+            return false;
+        }
+    } count;
+    app.box()->installEventFilter(&count);
+    type(QStringLiteral("="));
+    app.box()->removeEventFilter(&count);
+    QCOMPARE(count.presses, 1);
+    QCOMPARE(app.box()->text(), QStringLiteral("x <TABLE BORDER="));
+    QCOMPARE(app.box()->colorAt(app.box()->length() - 1), app.ctx().DisplayColors.tag);
+    QVERIFY(opened(app.values()));
 }
 
 void TestPopups::valueListQuotesAndPlaceholder()

@@ -89,6 +89,11 @@ private slots:
     void linkToUndeclaredPageIsLabelled();
     void refreshKeepsThePlace_data();
     void refreshKeepsThePlace();
+    void reloadFinishedEndsTheRefresh_data();
+    void reloadFinishedEndsTheRefresh();
+    void refreshWithNothingToShowStillEnds();
+    void largeUndeclaredPageReadAsLabelled_data();
+    void largeUndeclaredPageReadAsLabelled();
     void relativeLinksAndNavigation();
     void navigationButtons();
     void hostileScriptsDoNotBlock();
@@ -338,6 +343,130 @@ void TstGuiPreview::refreshKeepsThePlace()
     QTRY_COMPARE_WITH_TIMEOUT(evalJs(w->srcbox1, QStringLiteral("window.scrollY")).toInt(), 1500, kLoadTimeout);
     QCOMPARE(w->srcbox1->url().scheme(), webform::urlForPath(path).scheme());
     QCOMPARE(w->Label1->text(), path);
+}
+
+// The signal comes once the refresh is whole: document loaded, place kept,
+// caret's element shown; callers (the save, F5) wait on it, not on events.
+void TstGuiPreview::reloadFinishedEndsTheRefresh_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("followCaret");
+    const QByteArray declared = "<meta charset=shift_jis>";
+    QTest::newRow("reload") << declared << declared << false;
+    QTest::newRow("address changed") << declared << QByteArray() << false;
+    QTest::newRow("address changed, caret followed") << QByteArray() << declared << true;
+}
+
+void TstGuiPreview::reloadFinishedEndsTheRefresh()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, followCaret);
+    const auto pageWith = [](const QByteArray &head) {
+        QByteArray bytes = "<html><head>" + head + "</head><body>";
+        for (int i = 0; i < 300; ++i)
+            bytes += "<p>line " + QByteArray::number(i) + "</p>\r\n";
+        return bytes + "<div id=end>end</div></body></html>\r\n";
+    };
+    const QString path = writePage(QStringLiteral("long.htm"), pageWith(before));
+    webform *w = loadedWindow(path);
+    QVERIFY(w);
+    evalJs(w->srcbox1, QStringLiteral("window.scrollTo(0, 1500); 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(w->srcbox1, QStringLiteral("window.scrollY")).toInt(), 1500, kLoadTimeout);
+
+    writeBytes(path, pageWith(after));
+    QSignalSpy finished(w, &webform::reloadFinished);
+    QSignalSpy shown(w, &webform::caretShown);
+    int scrollAtEnd = -1;
+    int shownAtEnd = -1;
+    connect(w, &webform::reloadFinished, w, [&] {
+        // Asked at once: scripts run in the order asked, so this reads the
+        // document as the signal found it.
+        shownAtEnd = int(shown.count());
+        w->srcbox1->page()->runJavaScript(QStringLiteral("window.scrollY"),
+                                          [&](const QVariant &y) { scrollAtEnd = y.toInt(); });
+    });
+    if (followCaret) {
+        CaretElement caret;
+        caret.follow = true;
+        caret.path = QStringList({QStringLiteral("div")});
+        caret.lineFraction = 0.99;
+        w->followCaret(caret);
+    }
+    w->refresh(path);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(shownAtEnd, followCaret ? 1 : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(scrollAtEnd >= 0, kLoadTimeout);
+    if (followCaret)
+        QVERIFY(scrollAtEnd > 1500);   // the last element, far below the kept place
+    else
+        QCOMPARE(scrollAtEnd, 1500);
+    QCOMPARE(w->srcbox1->url().scheme(), webform::urlForPath(path).scheme());
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 1);
+}
+
+void TstGuiPreview::refreshWithNothingToShowStillEnds()
+{
+    webform *w = PreviewWindow(*env->ctx);
+    QSignalSpy finished(w, &webform::reloadFinished);
+    w->refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(!w->engineStarted());
+}
+
+// A large page without a declaration goes to the browser's own guess first;
+// whichever way it is shown, it reads as its label says, on the first load
+// and on F5.
+void TstGuiPreview::largeUndeclaredPageReadAsLabelled_data()
+{
+    QTest::addColumn<QByteArray>("line");       // repeated to the size
+    QTest::addColumn<QByteArray>("last");
+    QTest::addColumn<QString>("lastText");
+    QTest::addColumn<QString>("charset");
+    QTest::newRow("Japanese throughout, Shift_JIS")
+        << QByteArray("<p>\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd</p>\r\n")
+        << QByteArray("\x90\x56\x82\xb5\x82\xa2") << QStringLiteral("新しい") << QStringLiteral("Shift_JIS");
+    QTest::newRow("Japanese throughout, UTF-8")
+        << QByteArray("<p>\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e</p>\r\n")
+        << QByteArray("\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84") << QStringLiteral("新しい") << QStringLiteral("UTF-8");
+    // Next to nothing for the guess to go by.
+    QTest::newRow("Latin letters, half-width kana at the end")
+        << QByteArray("<p>line of plain text</p>\r\n") << QByteArray("\xb1\xb2\xb3") << QStringLiteral("ｱｲｳ")
+        << QStringLiteral("Shift_JIS");
+}
+
+void TstGuiPreview::largeUndeclaredPageReadAsLabelled()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, last);
+    QFETCH(QString, lastText);
+    QFETCH(QString, charset);
+    QByteArray bytes = "<html><head><title>t</title></head><body>";
+    while (bytes.size() < PreviewScheme::guessFromBytes)
+        bytes += line;
+    bytes += "<div>" + last + "</div></body></html>\r\n";
+    const QString path = writePage(QStringLiteral("large.htm"), bytes);
+    webform *w = PreviewWindow(*env->ctx);
+    QSignalSpy finished(w, &webform::reloadFinished);
+    w->navigate(path);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    QCOMPARE(evalJs(w->srcbox1, QStringLiteral("document.body.lastElementChild.innerText")).toString(), lastText);
+    QCOMPARE(evalJs(w->srcbox1, QStringLiteral("document.characterSet")).toString(), charset);
+    QCOMPARE(w->Label1->text(), path);
+    QCOMPARE(w->srcbox1->url().scheme(), webform::urlForPath(path).scheme());
+
+    evalJs(w->srcbox1, QStringLiteral("window.scrollTo(0, 1500); 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(w->srcbox1, QStringLiteral("window.scrollY")).toInt(), 1500, kLoadTimeout);
+    w->refresh(path);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kLoadTimeout);
+    QCOMPARE(evalJs(w->srcbox1, QStringLiteral("document.body.lastElementChild.innerText")).toString(), lastText);
+    QCOMPARE(evalJs(w->srcbox1, QStringLiteral("document.characterSet")).toString(), charset);
+    QCOMPARE(evalJs(w->srcbox1, QStringLiteral("window.scrollY")).toInt(), 1500);
+    QCOMPARE(w->srcbox1->url().scheme(), webform::urlForPath(path).scheme());
 }
 
 void TstGuiPreview::relativeLinksAndNavigation()

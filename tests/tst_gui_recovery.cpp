@@ -83,7 +83,7 @@ private slots:
         const bool restored = answer == Dialogs::Yes;
         QCOMPARE(w->editor()->text(), restored ? QStringLiteral("typed before the crash <p>on disk</p>")
                                              : QStringLiteral("<p>on disk</p>"));
-        QCOMPARE(w->EditFrg, short(restored ? -1 : 0));
+        QCOMPARE(w->EditFrg(), short(restored ? -1 : 0));
         QCOMPARE(readBytes(page), QByteArray("<p>on disk</p>"));
         // No deletes the copy; Yes keeps it until the text is saved.
         QCOMPARE(Recovery::find(env->ctx->recoveryFolder, page).has_value(), restored);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,7 +21,13 @@ private slots:
     void keyCodes_data();
     void keyCodes();
     void keyPressCancelAndReplace();
+    void keyTaker_data();
+    void keyTaker();
+    void typeChar_data();
+    void typeChar();
     void inputMethodCommit();
+    void inputMethodWithoutTextKeepsColours_data();
+    void inputMethodWithoutTextKeepsColours();
     void manualDrop();
 
 private:
@@ -178,6 +185,113 @@ void TestSrcBoxInput::keyPressCancelAndReplace()
     QCOMPARE(box.length(), 10);
 }
 
+void TestSrcBoxInput::keyTaker_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("ch");
+    QTest::addColumn<int>("shift");
+    QTest::newRow("letter") << int(Qt::Key_A) << 0 << "a" << 65 << int('a') << 0;
+    QTest::newRow("\"<\" with Shift") << int(Qt::Key_Less) << int(Qt::ShiftModifier) << "<" << 188 << int('<') << 1;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << "\b" << 8 << 8 << 0;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << "\x1b" << 27 << 27 << 0;
+    QTest::newRow("Down: no character") << int(Qt::Key_Down) << 0 << "" << 40 << -1 << 0;
+    QTest::newRow("Ctrl+C: no character") << int(Qt::Key_C) << int(Qt::ControlModifier) << "\x03" << 67 << -1 << 2;
+}
+
+void TestSrcBoxInput::keyTaker()
+{
+    // While a taker holds the keys, each comes to it translated once and
+    // goes no further: no key handlers, no text, no shortcut, no release.
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QFETCH(int, ch);
+    QFETCH(int, shift);
+    struct Taker : SrcBoxKeyTaker {
+        bool holds = true;
+        QList<SrcBox::Key> keys;
+        bool takesKeys(bool) override { return holds; }
+        bool takeKey(const SrcBox::Key &k) override { keys << k; return true; }
+    } taker;
+    SrcBox box;
+    box.show();
+    box.setFocus();
+    int handled = 0;
+    box.onKeyDown = [&](int &, int) { ++handled; };
+    box.onKeyPress = [&](int &, int) { ++handled; };
+    box.onKeyUp = [&](int, int) { ++handled; };
+    box.setKeyTaker(&taker);
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QKeyEvent over(QEvent::ShortcutOverride, key, mods, text);
+    QApplication::sendEvent(&box, &over);
+    QVERIFY(over.isAccepted());
+    QTest::sendKeyEvent(QTest::Press, &box, Qt::Key(key), text, mods);
+    QTest::sendKeyEvent(QTest::Release, &box, Qt::Key(key), text, mods);
+    // The key itself last, after the presses of its modifier keys.
+    QVERIFY(!taker.keys.isEmpty());
+    QCOMPARE(taker.keys.last().code, code);
+    QCOMPARE(taker.keys.last().ch, ch);
+    QCOMPARE(taker.keys.last().shift, shift);
+    QCOMPARE(taker.keys.size(), 1 + (modifiers ? 1 : 0));
+    QCOMPARE(handled, 0);
+    QCOMPARE(box.text(), QString());
+    // Once it lets go, keys are the editor's again.
+    taker.holds = false;
+    const qsizetype before = taker.keys.size();
+    QTest::keyClick(&box, 'z');
+    QCOMPARE(taker.keys.size(), before);
+    QCOMPARE(box.text(), QStringLiteral("z"));
+    QVERIFY(handled > 0);
+}
+
+void TestSrcBoxInput::typeChar_data()
+{
+    QTest::addColumn<QString>("handler");   // what onKeyPress does
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no handler") << "" << "ab=";
+    QTest::newRow("handler lets it in") << "keep" << "ab=";
+    QTest::newRow("handler cancels it") << "cancel" << "ab";
+    QTest::newRow("handler replaces it") << "replace" << "ab-";
+    QTest::newRow("handler inserts text itself first") << "insert" << "ab<=";
+}
+
+void TestSrcBoxInput::typeChar()
+{
+    // A character put in as if typed: the key handler sees it at the caret
+    // before it goes in, as for a key press, and one change is reported.
+    QFETCH(QString, handler);
+    QFETCH(QString, text);
+    SrcBox box;
+    box.setText(QStringLiteral("ab"));
+    box.setSelStart(2);
+    int seen = 0;
+    int seenAt = -1;
+    if (!handler.isEmpty())
+        box.onKeyPress = [&](int &k, int) {
+            seen = k;
+            seenAt = box.selStart();
+            if (handler == QLatin1String("cancel"))
+                k = 0;
+            else if (handler == QLatin1String("replace"))
+                k = '-';
+            else if (handler == QLatin1String("insert"))
+                box.replaceSel(QStringLiteral("<"));
+        };
+    QSignalSpy changed(&box, &SrcBox::changed);
+    box.typeChar('=');
+    QCOMPARE(box.text(), text);
+    QCOMPARE(box.selStart(), box.length());
+    if (!handler.isEmpty()) {
+        QCOMPARE(seen, int('='));
+        QCOMPARE(seenAt, 2);
+    }
+    QCOMPARE(changed.size(), text == QLatin1String("ab") ? 0 : 1);
+}
+
 void TestSrcBoxInput::inputMethodCommit()
 {
     SrcBox box;
@@ -208,6 +322,48 @@ void TestSrcBoxInput::inputMethodCommit()
     QCOMPARE(box.colorAt(1), kRed);
     QCOMPARE(box.colorAt(2), kBlue);
     QCOMPARE(box.colorAt(4), kBlue);
+}
+
+void TestSrcBoxInput::inputMethodWithoutTextKeepsColours_data()
+{
+    // Input methods send events that carry no text: IBus on every focus
+    // change, a cancelled composition, a caret move.
+    QTest::addColumn<bool>("composeFirst");
+    QTest::addColumn<bool>("cursorAttribute");
+    QTest::newRow("empty") << false << false;
+    QTest::newRow("caret attribute only") << false << true;
+    QTest::newRow("composition cancelled") << true << false;
+}
+
+void TestSrcBoxInput::inputMethodWithoutTextKeepsColours()
+{
+    QFETCH(bool, composeFirst);
+    QFETCH(bool, cursorAttribute);
+    SrcBox box;
+    box.show();
+    box.setFocus();
+    const QString text = QStringLiteral("<P>x</P>\r\n<B>y</B>");
+    box.setText(text);
+    box.setSelStart(4);
+    // The colours as a colouring pass leaves them: kept for the lines.
+    box.beginFormatBatch();
+    box.formatRuns(text, {{3, 4}, {13, 14}}, kBlue, QStringLiteral("MS UI Gothic"));
+    box.formatRuns(text, {{0, 3}, {4, 8}, {10, 13}, {14, 18}}, kRed, QStringLiteral("Courier New"));
+    box.endFormatBatch();
+    QCOMPARE(box.colorAt(1), kRed);
+    if (composeFirst) {
+        QInputMethodEvent compose(QStringLiteral("に"), {});
+        QApplication::sendEvent(&box, &compose);
+    }
+    QList<QInputMethodEvent::Attribute> attrs;
+    if (cursorAttribute)
+        attrs << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 0, 1);
+    QInputMethodEvent nothing(QString(), attrs);
+    QApplication::sendEvent(&box, &nothing);
+    QCOMPARE(box.text(), text);
+    for (const int at : {1, 3, 5, 11, 13, 15})
+        QVERIFY2(box.colorAt(at) == (at == 3 || at == 13 ? kBlue : kRed),
+                 qPrintable(QStringLiteral("character %1 drawn in %2").arg(at).arg(box.colorAt(at), 6, 16)));
 }
 
 void TestSrcBoxInput::manualDrop()

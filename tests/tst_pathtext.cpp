@@ -3,7 +3,7 @@
 #include "core/NameTests.h"
 #include "core/PathText.h"
 #include "platform/Codec.h"
-#include "shell/FileHandling.h"
+#include "core/FileHandling.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -22,25 +22,39 @@ private slots:
 
 void TestPopupLogic::placement_data()
 {
-    QTest::addColumn<QPoint>("caret");
-    QTest::addColumn<double>("fontPt");
-    QTest::addColumn<double>("height");
-    QTest::addColumn<double>("screen");
+    QTest::addColumn<QRect>("caret");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("area");
     QTest::addColumn<QPoint>("expected");
-    QTest::newRow("below: one line under the caret") << QPoint(1000, 2000) << 9.0 << 1815.0 << 9000.0 << QPoint(1000, 2180);
-    QTest::newRow("fits exactly") << QPoint(0, 6000) << 10.0 << 2800.0 << 9000.0 << QPoint(0, 6200);
-    QTest::newRow("one twip too low: above, 60 clear") << QPoint(0, 6001) << 10.0 << 2800.0 << 9000.0 << QPoint(0, 6001 - 2800 - 60);
-    QTest::newRow("fractional font size rounds") << QPoint(5, 100) << 9.75 << 100.0 << 9000.0 << QPoint(5, 295);
+    const QSize list(176, 121);
+    const QRect screen(0, 0, 1280, 1024);
+    // A caret line 20 pixels high: its bottom edge is at top + 20.
+    QTest::newRow("below: top at the line's bottom") << QRect(100, 200, 1, 20) << list << screen << QPoint(100, 220);
+    QTest::newRow("no limit") << QRect(2000, 3000, 1, 20) << list << QRect() << QPoint(2000, 3020);
+    QTest::newRow("fits exactly at the bottom") << QRect(0, 883, 1, 20) << list << screen << QPoint(0, 903);
+    QTest::newRow("one pixel too low: above, gap clear")
+        << QRect(0, 884, 1, 20) << list << screen << QPoint(0, 884 - 4 - 121);
+    QTest::newRow("right edge: moved left, whole")
+        << QRect(1200, 200, 1, 20) << list << screen << QPoint(1280 - 176, 220);
+    QTest::newRow("bottom right corner: above and left")
+        << QRect(1270, 1000, 1, 20) << list << screen << QPoint(1280 - 176, 1000 - 4 - 121);
+    QTest::newRow("area not at the origin (panel, second screen)")
+        << QRect(1900, 700, 1, 20) << list << QRect(1280, 30, 640, 720) << QPoint(1920 - 176, 700 - 4 - 121);
+    QTest::newRow("caret left of the area: pushed in")
+        << QRect(-5, 200, 1, 20) << list << screen << QPoint(0, 220);
+    QTest::newRow("fits neither side: the roomier one, inside")
+        << QRect(0, 50, 1, 20) << QSize(176, 150) << QRect(0, 0, 1280, 200) << QPoint(0, 50);
+    QTest::newRow("fits neither side, more room above")
+        << QRect(0, 150, 1, 20) << QSize(176, 180) << QRect(0, 0, 1280, 200) << QPoint(0, 0);
 }
 
 void TestPopupLogic::placement()
 {
-    QFETCH(QPoint, caret);
-    QFETCH(double, fontPt);
-    QFETCH(double, height);
-    QFETCH(double, screen);
+    QFETCH(QRect, caret);
+    QFETCH(QSize, size);
+    QFETCH(QRect, area);
     QFETCH(QPoint, expected);
-    QCOMPARE(PopupLogic::placeUnderCaret(caret, fontPt, height, screen), expected);
+    QCOMPARE(PopupLogic::placeAtCaret(caret, size, area, 4), expected);
 }
 
 void TestPopupLogic::sorting()

@@ -3,7 +3,7 @@
 #include "platform/Codec.h"
 #include "platform/Desktop.h"
 #include "platform/Registry.h"
-#include "preview/Preview.h"
+#include "core/NetscapePath.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Window arrangement of the main and preview windows, as pure geometry in
 // twips (outer rectangles).
 #include "core/FormPlacement.h"
-#include "preview/Tiling.h"
+#include "core/TileGeometry.h"
 
 #include <QTest>
 

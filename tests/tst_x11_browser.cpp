@@ -89,6 +89,7 @@ private slots:
     void laterPreviewActivatesTitledWindow_data();
     void laterPreviewActivatesTitledWindow();
     void exactCaptionPreferredOverPrefix();
+    void handOffWaitsWithoutBlocking();
     void ownWindowNeverActivated_data();
     void ownWindowNeverActivated();
     void activationFailureRestartsBrowser();
@@ -248,6 +249,29 @@ void TstX11Browser::exactCaptionPreferredOverPrefix()
     PreviewRrloadWab(*env->ctx, host());
     QTRY_COMPARE_WITH_TIMEOUT(logLines(exactLog).filter(QStringLiteral("Ctrl+")).size(), 2, kTimeout);
     QVERIFY(logLines(prefixLog).filter(QStringLiteral("Ctrl+")).isEmpty());
+}
+
+// F5 returns at once while the browser comes to the front; the keys and
+// the rest of F5 follow. A second F5 within the wait takes its place: the
+// browser is told to reload once.
+void TstX11Browser::handOffWaitsWithoutBlocking()
+{
+    QString log;
+    QVERIFY(startTitleWindow(QStringLiteral("Quillon Test Page"), &log));
+    pageText = QStringLiteral("<html><title>Quillon Test Page</title><body>y</body></html>");
+    nsId = 4242;
+    PreviewRrloadWab(*env->ctx, host());
+    QCOMPARE(label2.text(), QStringLiteral("99Byte"));   // the keys come first
+    PreviewRrloadWab(*env->ctx, host());
+    QCOMPARE(label2.text(), QStringLiteral("99Byte"));
+    QVERIFY(logLines(log).filter(QStringLiteral("Ctrl+")).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(label2.text(), QString::number(QFileInfo(copyPath).size()) + QStringLiteral("Byte"),
+                              kTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(log).filter(QStringLiteral("Ctrl+")),
+                              QStringList({QStringLiteral("Ctrl+Z"), QStringLiteral("Ctrl+R")}), kTimeout);
+    QTest::qWait(500);
+    QCOMPARE(logLines(log).filter(QStringLiteral("Ctrl+")).size(), 2);
+    QVERIFY(env->ctx->webformWin->isVisible());
 }
 
 // A window of our own process captioned as the page: never the target of

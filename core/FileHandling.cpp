@@ -1,4 +1,4 @@
-#include "shell/FileHandling.h"
+#include "core/FileHandling.h"
 
 #include <QFileInfo>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "shell/OpenPage.h"
+#include "core/OpenPage.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -115,6 +115,9 @@ void OpenPage::opened(const QString &path, const PageText &text, const DiskIdent
     // Reopening the page here (Save As onto itself) is not another program.
     const PageLock::Result r = m_lock.take(lockFolder, path);
     m_openElsewhere = r == PageLock::Result::HeldElsewhere && !samePage;
+    setClean(text.text());
+    forgetAnswers();
+    m_gone = Gone::NotYet;
     if (!m_watcher) {
         m_watcher = new QFileSystemWatcher(this);
         auto changed = [this] { m_settle->start(); };
@@ -153,6 +156,8 @@ void OpenPage::saved(const QString &text, const QByteArray &bytes)
     now.size = bytes.size();
     now.hash = DiskIdentity::hashOf(bytes);
     m_identity = now;
+    setClean(text);
+    forgetAnswers();
     rewatch();
 }
 
@@ -161,7 +166,34 @@ void OpenPage::reloaded(const PageText &text, const DiskIdentity &identity)
     m_text = text;
     m_bytesCache.valid = false;
     m_identity = identity;
+    setClean(text.text());
+    m_keptOver = {};
+    m_overwriteAllowed = {};
     rewatch();
+}
+
+void OpenPage::forgetAnswers()
+{
+    m_keptOver = {};
+    m_overwriteAllowed = {};
+    m_recreateAllowed = false;
+    if (m_gone == Gone::Noticed)
+        m_gone = Gone::NotYet;
+}
+
+QString OpenPage::caption() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+QString OpenPage::toolTip() const
+{
+    return m_path + QStringLiteral("\n文字コード: ") + m_text.encodingLabel();
+}
+
+QString OpenPage::windowTitle() const
+{
+    return QStringLiteral("Quillon Pad - %1 (%2)").arg(caption(), m_text.encodingLabel());
 }
 
 OpenPage::Disk OpenPage::checkDisk(QByteArray *bytes, DiskIdentity *now)

@@ -1,9 +1,11 @@
 #pragma once
-// The page open in the main window: where it is, its bytes and text as read
-// or last written, its preview copy, its state, the timer of its recovery
-// copy, and what the page file looked like on disk when this window last
-// read or wrote it. The main window shows it (RTFlabel, the title) and keeps
-// EditFrg and Srcboxstr beside it.
+// The page open in the main window, the one owner of its state: where it
+// is, its bytes and text as read or last written, its preview copy, its
+// state, whether the text was edited since (EditFrg) and the text as last
+// opened or saved (Srcboxstr), the timer of its recovery copy, what the
+// page file looked like on disk when this window last read or wrote it, and
+// the user's answers about other programs' changes to it. The main window
+// shows it (RTFlabel, the title) and asks the user; it keeps no page state.
 #include "platform/PageLock.h"
 #include "platform/PageText.h"
 
@@ -79,6 +81,26 @@ public:
     // The page was read again as text from the file as identity.
     void reloaded(const PageText &text, const DiskIdentity &identity);
 
+    // EditFrg: 0 while the editor holds the text as last opened, read again
+    // or saved; -1 once it was edited since (or the page file went away).
+    short EditFrg() const { return m_editFrg; }
+    bool isModified() const { return m_editFrg != 0; }
+    void setEditFrg(short value) { m_editFrg = value; }
+    // Srcboxstr: the editor's text as last opened, read again or saved.
+    const QString &Srcboxstr() const { return m_srcboxstr; }
+    // The editor's text now is the page's as on disk: the snapshot, and
+    // nothing edited.
+    void setClean(const QString &text)
+    {
+        m_srcboxstr = text;
+        m_editFrg = 0;
+    }
+
+    // The window's title and RTFlabel's caption and tool tip for the page.
+    QString windowTitle() const;
+    QString caption() const;
+    QString toolTip() const;
+
     // Another Quillon of this user had the page open when it was opened here.
     bool openElsewhere() const { return m_openElsewhere; }
 
@@ -90,6 +112,26 @@ public:
     Disk checkDisk(QByteArray *bytes = nullptr, DiskIdentity *now = nullptr);
     // What the page file was when last read or written here.
     const DiskIdentity &identity() const { return m_identity; }
+
+    // The user's answers about other programs' changes. Each holds for the
+    // file as it was when asked, until the page file is as this window last
+    // read or wrote it again (opened, saved: all go; read again: the
+    // answers about a changed file go).
+    // "Keep editing" over the file now.
+    bool keptOver(const DiskIdentity &now) const { return now.sameBytes(m_keptOver); }
+    void keepOver(const DiskIdentity &now) { m_keptOver = now; }
+    // A save may write over the file now.
+    bool overwriteAllowed(const DiskIdentity &now) const { return now.sameBytes(m_overwriteAllowed); }
+    void allowOverwrite(const DiskIdentity &now) { m_overwriteAllowed = now; }
+    // A save may write the page anew while it is gone.
+    bool recreateAllowed() const { return m_recreateAllowed; }
+    void allowRecreate() { m_recreateAllowed = true; }
+    // A page gone is told once, after it stayed gone a moment: suspected
+    // first, noticed (and told) once it still is.
+    enum class Gone { NotYet, Suspected, Noticed };
+    Gone gone() const { return m_gone; }
+    void setGone(Gone g) { m_gone = g; }
+    void forgetAnswers();
 
     // Watches the page file and its folder again (a file replaced by a
     // rename is a new file, whose watch must be made anew).
@@ -116,4 +158,10 @@ private:
     QTimer *m_settle = nullptr;
     PageLock m_lock;
     bool m_openElsewhere = false;
+    short m_editFrg = 0;
+    QString m_srcboxstr;
+    DiskIdentity m_keptOver;
+    DiskIdentity m_overwriteAllowed;
+    bool m_recreateAllowed = false;
+    Gone m_gone = Gone::NotYet;
 };
