@@ -1,6 +1,7 @@
 #pragma once
 // SrcBox, colour runs and the colours of a pass kept per line (internal to
-// its source files; SrcBoxRuns.cpp).
+// its source files: SrcBoxRuns.cpp, the runs of a pass; SrcBoxLineColours.cpp,
+// what a character shows and the bakes before edits).
 //
 // Contract:
 // - formatRange and setSelColor / setSelFontName with a selection set
@@ -30,3 +31,28 @@
 //   within that line; lines joined or split by it lose their colours.
 // - setText drops every line's colours.
 // - Formatting is our own: no changed().
+
+#include <QList>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <utility>
+
+class QTextDocument;
+
+namespace SrcBoxLines {
+
+using Ranges = QList<QTextLayout::FormatRange>;
+
+// A line whose layout carries colours of a pass. The mark is the block's
+// user state, which nothing else here uses.
+inline constexpr int kColoured = 0x5143;
+
+// The line's colours (none: the line shows its character formats).
+void setLineColours(QTextBlock blk, const Ranges &r);
+// What the line shows over its character formats.
+Ranges lineColours(const QTextBlock &blk);
+// The lines of [docFrom, docTo] and one either side: what an edit there may
+// reach (a key may join lines).
+std::pair<QTextBlock, QTextBlock> linesReached(const QTextDocument *doc, int docFrom, int docTo);
+
+} // namespace SrcBoxLines
