@@ -16,6 +16,8 @@ PACKAGES=(
   mutter xwayland weston qt6-wayland dbus-daemon fcitx5 fcitx5-frontend-qt6 fcitx5-anthy ibus ibus-anthy
   # what a screen reader reads of the program, asked over the accessibility bus
   at-spi2-core libglib2.0-bin
+  # what the screen shows, for the lists' placement
+  imagemagick
   # the checked build and the fuzz targets (scripts/build-checked.sh); llvm
   # brings llvm-symbolizer, without which sanitizer reports name no functions
   clang libclang-rt-dev llvm

@@ -795,6 +795,8 @@ void TestDesktopTyping::listWholeAtEdge()
     QRect shown;
     QImage shot;
     QTest::qWait(300);   // the main window drawn too, for a person looking at the screenshot
+    QVERIFY2(!screenShot(QStringLiteral("edge-") + edge).isNull(),
+             "no screenshot of the display: ImageMagick's import is missing (scripts/deps.sh installs it)");
     const bool whole = QTest::qWaitFor([&] {
         shot = screenShot(QStringLiteral("edge-") + edge);
         shown = shownIn(shot, {pale, selected});
