@@ -4,6 +4,7 @@
 #include "assist/Listform.h"
 #include "assist/PopupLogic.h"
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/MainHost.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
@@ -97,14 +98,14 @@ void PropListBase::listKey(int key)
 tagproplist::tagproplist(Context &ctx)
     : PropListBase(ctx, QStringLiteral("tagproplist"), DictFiles::attributeFileName(currentMode(ctx)), "#F0FFF0")
 {
-    ctx.tagproplistWin = this;
+    ctx.windows->tagproplistWin = this;
     List1->setAccessibleName(QStringLiteral("属性の候補"));
 }
 
 proplist::proplist(Context &ctx)
     : PropListBase(ctx, QStringLiteral("proplist"), DictFiles::valueFileName(currentMode(ctx)), "#FFF0FF")
 {
-    ctx.proplistWin = this;
+    ctx.windows->proplistWin = this;
     List1->setAccessibleName(QStringLiteral("値の候補"));
 }
 
@@ -123,19 +124,19 @@ void ShowValueList(Context &ctx, SrcBox *editor)
     const QString word = PopupLogic::valueListWord(editor->textBefore(c, 18));
     if (!DictFiles::nameListContains(names, word))
         return;
-    if (!ctx.proplistWin)
+    if (!ctx.windows->proplistWin)
         new proplist(ctx);
-    ctx.proplistWin->Tag = word;
-    ctx.proplistWin->popUp();
+    ctx.windows->proplistWin->Tag = word;
+    ctx.windows->proplistWin->popUp();
 }
 
 void ReloadAssistance(Context &ctx)
 {
-    if (!ctx.listformWin)
+    if (!ctx.windows->listformWin)
         new Listform(ctx);
-    ctx.listformWin->loadList();
-    delete ctx.proplistWin.data();
+    ctx.windows->listformWin->loadList();
+    delete ctx.windows->proplistWin.data();
     new proplist(ctx);
-    delete ctx.tagproplistWin.data();
+    delete ctx.windows->tagproplistWin.data();
     new tagproplist(ctx);
 }

@@ -7,7 +7,7 @@
 // and types "=" into the editor, which opens that attribute's value list.
 //
 // Both are created by ReloadAssistance(), owned by the main window and
-// registered as ctx.tagproplistWin / ctx.proplistWin.
+// registered as ctx.windows->tagproplistWin / ctx.windows->proplistWin.
 #include "assist/AssistPopup.h"
 
 class SrcBox;

@@ -3,6 +3,7 @@
 #include "assist/Listform.h"
 #include "assist/PropLists.h"
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/MainHost.h"
 #include "core/NameTests.h"
 #include "editor/ColorTags.h"
@@ -52,19 +53,19 @@ void keyPress(Context &ctx, MainHost &main, int &k)
         if (!popUps)
             break;
         const QString name = CurrentTagName(box->textBefore(c, 129));
-        if (!name.isEmpty() && ctx.tagproplistWin) {
-            ctx.tagproplistWin->Tag = name;
-            ctx.tagproplistWin->popUp();
+        if (!name.isEmpty() && ctx.windows->tagproplistWin) {
+            ctx.windows->tagproplistWin->Tag = name;
+            ctx.windows->tagproplistWin->popUp();
         }
         break;
     }
     case '<':
-        if (popUps && main.assistMode() != 0 && ctx.listformWin)
-            ctx.listformWin->popUp();
+        if (popUps && main.assistMode() != 0 && ctx.windows->listformWin)
+            ctx.windows->listformWin->popUp();
         break;
     case '>':
-        if (ctx.listformWin && (ctx.listformWin->isVisible() || ctx.listformWin->isPopUpPending()))
-            ctx.listformWin->hidePopup();
+        if (ctx.windows->listformWin && (ctx.windows->listformWin->isVisible() || ctx.windows->listformWin->isPopUpPending()))
+            ctx.windows->listformWin->hidePopup();
         break;
     case '=':
         if (popUps)
