@@ -130,6 +130,26 @@ void ShowValueList(Context &ctx, SrcBox *editor)
     ctx.windows->proplistWin->popUp();
 }
 
+void ShowAttributeList(Context &ctx, const QString &tagName)
+{
+    if (tagproplist *t = ctx.windows->tagproplistWin) {
+        t->Tag = tagName;
+        t->popUp();
+    }
+}
+
+void ShowTagList(Context &ctx)
+{
+    if (Listform *l = ctx.windows->listformWin)
+        l->popUp();
+}
+
+void HideTagList(Context &ctx)
+{
+    if (Listform *l = ctx.windows->listformWin; l && (l->isVisible() || l->isPopUpPending()))
+        l->hidePopup();
+}
+
 void ReloadAssistance(Context &ctx)
 {
     if (!ctx.windows->listformWin)

@@ -61,6 +61,14 @@ protected:
 // the word before the caret is in the value file's name list.
 void ShowValueList(Context &ctx, SrcBox *editor);
 
+// The editor's other keys reach the lists through these, never the windows:
+// a space after a tag's name pops up its attribute list, "<" the tag list
+// (while a mode is chosen), ">" hides the tag list if it is up or about to
+// be. Each does nothing while its list is not loaded.
+void ShowAttributeList(Context &ctx, const QString &tagName);
+void ShowTagList(Context &ctx);
+void HideTagList(Context &ctx);
+
 // The choice of an assistance mode after the menu marked it: the tag list
 // (created if needed) re-reads its file, and the attribute and value lists
 // are loaded afresh for the mode's files.

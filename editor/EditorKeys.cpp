@@ -1,9 +1,7 @@
 #include "editor/EditorKeys.h"
 
-#include "assist/Listform.h"
 #include "assist/PropLists.h"
 #include "core/Context.h"
-#include "core/FeatureWindows.h"
 #include "core/MainHost.h"
 #include "core/NameTests.h"
 #include "editor/ColorTags.h"
@@ -53,19 +51,16 @@ void keyPress(Context &ctx, MainHost &main, int &k)
         if (!popUps)
             break;
         const QString name = CurrentTagName(box->textBefore(c, 129));
-        if (!name.isEmpty() && ctx.windows->tagproplistWin) {
-            ctx.windows->tagproplistWin->Tag = name;
-            ctx.windows->tagproplistWin->popUp();
-        }
+        if (!name.isEmpty())
+            ShowAttributeList(ctx, name);
         break;
     }
     case '<':
-        if (popUps && main.assistMode() != 0 && ctx.windows->listformWin)
-            ctx.windows->listformWin->popUp();
+        if (popUps && main.assistMode() != 0)
+            ShowTagList(ctx);
         break;
     case '>':
-        if (ctx.windows->listformWin && (ctx.windows->listformWin->isVisible() || ctx.windows->listformWin->isPopUpPending()))
-            ctx.windows->listformWin->hidePopup();
+        HideTagList(ctx);
         break;
     case '=':
         if (popUps)
