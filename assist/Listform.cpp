@@ -2,7 +2,6 @@
 
 #include "assist/DictFiles.h"
 #include "core/Context.h"
-#include "core/FeatureWindows.h"
 #include "core/FormPlacement.h"
 #include "core/Settings.h"
 #include "core/MainHost.h"
@@ -15,7 +14,6 @@
 Listform::Listform(Context &ctx)
     : AssistPopup(ctx, ctx.mainWidget(), QStringLiteral("Listform"))
 {
-    ctx.windows->listformWin = this;
     resize(Twips::toPxX(2640), Twips::toPxY(1815));
     m_designListHeightPx = Twips::toPxY(1815);
     List1->setObjectName(QStringLiteral("List1(0)"));

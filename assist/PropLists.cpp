@@ -98,14 +98,12 @@ void PropListBase::listKey(int key)
 tagproplist::tagproplist(Context &ctx)
     : PropListBase(ctx, QStringLiteral("tagproplist"), DictFiles::attributeFileName(currentMode(ctx)), "#F0FFF0")
 {
-    ctx.windows->tagproplistWin = this;
     List1->setAccessibleName(QStringLiteral("属性の候補"));
 }
 
 proplist::proplist(Context &ctx)
     : PropListBase(ctx, QStringLiteral("proplist"), DictFiles::valueFileName(currentMode(ctx)), "#FFF0FF")
 {
-    ctx.windows->proplistWin = this;
     List1->setAccessibleName(QStringLiteral("値の候補"));
 }
 
@@ -125,7 +123,7 @@ void ShowValueList(Context &ctx, SrcBox *editor)
     if (!DictFiles::nameListContains(names, word))
         return;
     if (!ctx.windows->proplistWin)
-        new proplist(ctx);
+        ctx.windows->proplistWin = new proplist(ctx);
     ctx.windows->proplistWin->Tag = word;
     ctx.windows->proplistWin->popUp();
 }
@@ -153,10 +151,10 @@ void HideTagList(Context &ctx)
 void ReloadAssistance(Context &ctx)
 {
     if (!ctx.windows->listformWin)
-        new Listform(ctx);
+        ctx.windows->listformWin = new Listform(ctx);
     ctx.windows->listformWin->loadList();
     delete ctx.windows->proplistWin.data();
-    new proplist(ctx);
+    ctx.windows->proplistWin = new proplist(ctx);
     delete ctx.windows->tagproplistWin.data();
-    new tagproplist(ctx);
+    ctx.windows->tagproplistWin = new tagproplist(ctx);
 }

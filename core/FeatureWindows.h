@@ -3,9 +3,9 @@
 // that a feature sees another feature's window only where it includes this
 // header (the editor's keys reach the pop-up lists, the shell saves the
 // preview's and the font window's placement and unloads the preview last).
-// Each window is still made by its own feature when first needed (those kept
-// loaded for the whole run at the main window's start) and registers itself
-// here; a window that unloads deletes itself and its pointer becomes null.
+// Each window is made by its own feature's function when first needed (those
+// kept loaded for the whole run at the main window's start), which records
+// it here; a window that unloads deletes itself and its pointer becomes null.
 #include <QPointer>
 
 class webform;

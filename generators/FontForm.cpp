@@ -77,7 +77,6 @@ FontForm::FontForm(Context &ctx)
         }
         return false;
     });
-    ctx.windows->fontFormWin = this;
 }
 
 FontForm::~FontForm() = default;
@@ -85,7 +84,7 @@ FontForm::~FontForm() = default;
 FontForm *FontForm::instance(Context &ctx)
 {
     if (!ctx.windows->fontFormWin)
-        new FontForm(ctx);
+        ctx.windows->fontFormWin = new FontForm(ctx);
     return ctx.windows->fontFormWin;
 }
 

@@ -42,7 +42,6 @@ TableForm::TableForm(Context &ctx)
             if (old == Table[i])
                 validateBox(i);
     });
-    ctx.windows->tableFormWin = this;
 }
 
 TableForm::~TableForm() = default;
@@ -50,7 +49,7 @@ TableForm::~TableForm() = default;
 TableForm *TableForm::instance(Context &ctx)
 {
     if (!ctx.windows->tableFormWin)
-        new TableForm(ctx);
+        ctx.windows->tableFormWin = new TableForm(ctx);
     return ctx.windows->tableFormWin;
 }
 

@@ -35,7 +35,6 @@ WAKUform::WAKUform(Context &ctx)
         hide();
         return true;
     });
-    ctx.windows->wakuFormWin = this;
 }
 
 WAKUform::~WAKUform() = default;
@@ -43,7 +42,7 @@ WAKUform::~WAKUform() = default;
 WAKUform *WAKUform::instance(Context &ctx)
 {
     if (!ctx.windows->wakuFormWin)
-        new WAKUform(ctx);
+        ctx.windows->wakuFormWin = new WAKUform(ctx);
     return ctx.windows->wakuFormWin;
 }
 

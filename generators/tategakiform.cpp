@@ -24,7 +24,6 @@ tategakiform::tategakiform(Context &ctx)
     // Without an owner nothing else would delete it when the program ends.
     if (QWidget *main = ctx.mainWidget())
         connect(main, &QObject::destroyed, this, &QObject::deleteLater);
-    ctx.windows->tateFormWin = this;
 }
 
 tategakiform::~tategakiform() = default;
@@ -32,7 +31,7 @@ tategakiform::~tategakiform() = default;
 tategakiform *tategakiform::instance(Context &ctx)
 {
     if (!ctx.windows->tateFormWin)
-        new tategakiform(ctx);
+        ctx.windows->tateFormWin = new tategakiform(ctx);
     return ctx.windows->tateFormWin;
 }
 
