@@ -14,7 +14,6 @@
 Listform::Listform(Context &ctx)
     : AssistPopup(ctx, ctx.mainWidget(), QStringLiteral("Listform"))
 {
-    ctx.listformWin = this;
     resize(Twips::toPxX(2640), Twips::toPxY(1815));
     m_designListHeightPx = Twips::toPxY(1815);
     List1->setObjectName(QStringLiteral("List1(0)"));

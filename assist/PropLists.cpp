@@ -4,6 +4,7 @@
 #include "assist/Listform.h"
 #include "assist/PopupLogic.h"
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/MainHost.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
@@ -97,14 +98,12 @@ void PropListBase::listKey(int key)
 tagproplist::tagproplist(Context &ctx)
     : PropListBase(ctx, QStringLiteral("tagproplist"), DictFiles::attributeFileName(currentMode(ctx)), "#F0FFF0")
 {
-    ctx.tagproplistWin = this;
     List1->setAccessibleName(QStringLiteral("属性の候補"));
 }
 
 proplist::proplist(Context &ctx)
     : PropListBase(ctx, QStringLiteral("proplist"), DictFiles::valueFileName(currentMode(ctx)), "#FFF0FF")
 {
-    ctx.proplistWin = this;
     List1->setAccessibleName(QStringLiteral("値の候補"));
 }
 
@@ -123,19 +122,39 @@ void ShowValueList(Context &ctx, SrcBox *editor)
     const QString word = PopupLogic::valueListWord(editor->textBefore(c, 18));
     if (!DictFiles::nameListContains(names, word))
         return;
-    if (!ctx.proplistWin)
-        new proplist(ctx);
-    ctx.proplistWin->Tag = word;
-    ctx.proplistWin->popUp();
+    if (!ctx.windows->proplistWin)
+        ctx.windows->proplistWin = new proplist(ctx);
+    ctx.windows->proplistWin->Tag = word;
+    ctx.windows->proplistWin->popUp();
+}
+
+void ShowAttributeList(Context &ctx, const QString &tagName)
+{
+    if (tagproplist *t = ctx.windows->tagproplistWin) {
+        t->Tag = tagName;
+        t->popUp();
+    }
+}
+
+void ShowTagList(Context &ctx)
+{
+    if (Listform *l = ctx.windows->listformWin)
+        l->popUp();
+}
+
+void HideTagList(Context &ctx)
+{
+    if (Listform *l = ctx.windows->listformWin; l && (l->isVisible() || l->isPopUpPending()))
+        l->hidePopup();
 }
 
 void ReloadAssistance(Context &ctx)
 {
-    if (!ctx.listformWin)
-        new Listform(ctx);
-    ctx.listformWin->loadList();
-    delete ctx.proplistWin.data();
-    new proplist(ctx);
-    delete ctx.tagproplistWin.data();
-    new tagproplist(ctx);
+    if (!ctx.windows->listformWin)
+        ctx.windows->listformWin = new Listform(ctx);
+    ctx.windows->listformWin->loadList();
+    delete ctx.windows->proplistWin.data();
+    ctx.windows->proplistWin = new proplist(ctx);
+    delete ctx.windows->tagproplistWin.data();
+    ctx.windows->tagproplistWin = new tagproplist(ctx);
 }

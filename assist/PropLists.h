@@ -7,7 +7,7 @@
 // and types "=" into the editor, which opens that attribute's value list.
 //
 // Both are created by ReloadAssistance(), owned by the main window and
-// registered as ctx.tagproplistWin / ctx.proplistWin.
+// registered as ctx.windows->tagproplistWin / ctx.windows->proplistWin.
 #include "assist/AssistPopup.h"
 
 class SrcBox;
@@ -60,6 +60,14 @@ protected:
 // Called with "=" about to be typed in the editor: opens the value list when
 // the word before the caret is in the value file's name list.
 void ShowValueList(Context &ctx, SrcBox *editor);
+
+// The editor's other keys reach the lists through these, never the windows:
+// a space after a tag's name pops up its attribute list, "<" the tag list
+// (while a mode is chosen), ">" hides the tag list if it is up or about to
+// be. Each does nothing while its list is not loaded.
+void ShowAttributeList(Context &ctx, const QString &tagName);
+void ShowTagList(Context &ctx);
+void HideTagList(Context &ctx);
 
 // The choice of an assistance mode after the menu marked it: the tag list
 // (created if needed) re-reads its file, and the attribute and value lists

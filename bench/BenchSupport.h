@@ -3,6 +3,7 @@
 // a program folder of its own, keys sent as the window system sends them,
 // and main().
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
@@ -80,7 +81,7 @@ struct MainWindow
     {
         if (w)
             w->currentPage().setEditFrg(0);
-        delete ctx->webformWin.data();
+        delete ctx->windows->webformWin.data();
         w.reset();
     }
 

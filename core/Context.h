@@ -1,8 +1,9 @@
 #pragma once
 // What the programs treat as program-wide, owned in one place and passed to
 // every window: the program folder, the settings store, the display colours,
-// the platform services, the windows, and the main window as
-// features see it (core/MainHost.h).
+// the platform services, and the main window as features see it
+// (core/MainHost.h). The loaded feature windows are kept in their own
+// object (core/FeatureWindows.h), reached through `windows`.
 // A test builds a fresh Context with temporary folders and queued answers.
 #include "platform/Color.h"
 
@@ -17,16 +18,7 @@ class Dialogs;
 class Desktop;
 class MainHost;
 class QWidget;
-class webform;
-class Listform;
-class tagproplist;
-class proplist;
-class FontForm;
-class TableForm;
-class WAKUform;
-class FindForm;
-class Setting;
-class tategakiform;
+struct FeatureWindows;
 
 struct DisplayColorsRec
 {
@@ -76,19 +68,8 @@ public:
     // when it goes.
     void setMainHost(MainHost *host);
 
-    // Windows. Each is created by its own feature when first needed (those
-    // kept loaded for the whole run at the main window's start); a window
-    // that unloads deletes itself and the pointer becomes null.
-    QPointer<webform> webformWin;           // PreviewWindow(), preview/Preview.h
-    QPointer<Listform> listformWin;         // ReloadAssistance(), assist/PropLists.h
-    QPointer<tagproplist> tagproplistWin;   // ReloadAssistance()
-    QPointer<proplist> proplistWin;         // ReloadAssistance()
-    QPointer<FontForm> fontFormWin;         // FontForm::instance()
-    QPointer<TableForm> tableFormWin;       // TableForm::instance()
-    QPointer<WAKUform> wakuFormWin;         // WAKUform::instance()
-    QPointer<FindForm> findFormWin;         // ShowFindForm(), editor/FindForm.h
-    QPointer<Setting> settingWin;           // ShowSetting(), editor/Setting.h
-    QPointer<tategakiform> tateFormWin;     // tategakiform::instance()
+    // The loaded feature windows; see core/FeatureWindows.h.
+    std::unique_ptr<FeatureWindows> windows;
 
     // Ends the process at once without unloading other windows. The default
     // leaves the event loop; tests replace it to observe the call.

@@ -1,6 +1,5 @@
 #include "editor/EditorKeys.h"
 
-#include "assist/Listform.h"
 #include "assist/PropLists.h"
 #include "core/Context.h"
 #include "core/MainHost.h"
@@ -52,19 +51,16 @@ void keyPress(Context &ctx, MainHost &main, int &k)
         if (!popUps)
             break;
         const QString name = CurrentTagName(box->textBefore(c, 129));
-        if (!name.isEmpty() && ctx.tagproplistWin) {
-            ctx.tagproplistWin->Tag = name;
-            ctx.tagproplistWin->popUp();
-        }
+        if (!name.isEmpty())
+            ShowAttributeList(ctx, name);
         break;
     }
     case '<':
-        if (popUps && main.assistMode() != 0 && ctx.listformWin)
-            ctx.listformWin->popUp();
+        if (popUps && main.assistMode() != 0)
+            ShowTagList(ctx);
         break;
     case '>':
-        if (ctx.listformWin && (ctx.listformWin->isVisible() || ctx.listformWin->isPopUpPending()))
-            ctx.listformWin->hidePopup();
+        HideTagList(ctx);
         break;
     case '=':
         if (popUps)

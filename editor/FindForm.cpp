@@ -1,6 +1,7 @@
 #include "editor/FindForm.h"
 
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/MainHost.h"
 #include "platform/SrcBox.h"
 #include "platform/Twips.h"
@@ -157,9 +158,9 @@ void FindForm::closeEvent(QCloseEvent *e)
 
 FindForm *ShowFindForm(Context &ctx)
 {
-    if (!ctx.findFormWin)
-        ctx.findFormWin = new FindForm(ctx, ctx.mainWidget());
-    FindForm *f = ctx.findFormWin;
+    if (!ctx.windows->findFormWin)
+        ctx.windows->findFormWin = new FindForm(ctx, ctx.mainWidget());
+    FindForm *f = ctx.windows->findFormWin;
     f->show();
     f->raise();
     f->activateWindow();

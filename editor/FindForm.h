@@ -49,6 +49,6 @@ private:
     Context &m_ctx;
 };
 
-// Loads FindForm on first use (registering it in ctx.findFormWin), shows and
-// activates it. Returns the dialog.
+// Loads FindForm on first use (registering it in ctx.windows->findFormWin),
+// shows and activates it. Returns the dialog.
 FindForm *ShowFindForm(Context &ctx);

@@ -1,6 +1,7 @@
 #include "editor/Setting.h"
 
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "generators/GetFontList.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -251,15 +252,15 @@ void Setting::Unload()
     Settings::write(s, Settings::colorTagFont, dc.tagfont);
     s.sync();
     // The next mnSetting loads a fresh dialog even before this one is gone.
-    if (m_ctx.settingWin == this)
-        m_ctx.settingWin = nullptr;
+    if (m_ctx.windows->settingWin == this)
+        m_ctx.windows->settingWin = nullptr;
 }
 
 Setting *ShowSetting(Context &ctx)
 {
-    if (!ctx.settingWin)
-        ctx.settingWin = new Setting(ctx);
-    Setting *s = ctx.settingWin;
+    if (!ctx.windows->settingWin)
+        ctx.windows->settingWin = new Setting(ctx);
+    Setting *s = ctx.windows->settingWin;
     s->show();
     s->raise();
     s->activateWindow();

@@ -62,6 +62,6 @@ private:
     bool m_unloaded = false;
 };
 
-// Loads the dialog unless it is loaded (registering it in ctx.settingWin),
-// shows and activates it.
+// Loads the dialog unless it is loaded (registering it in
+// ctx.windows->settingWin), shows and activates it.
 Setting *ShowSetting(Context &ctx);

@@ -1,6 +1,7 @@
 #include "generators/FontForm.h"
 
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "generators/ColorText.h"
 #include "generators/GetFontList.h"
 #include "platform/Desktop.h"
@@ -76,16 +77,15 @@ FontForm::FontForm(Context &ctx)
         }
         return false;
     });
-    ctx.fontFormWin = this;
 }
 
 FontForm::~FontForm() = default;
 
 FontForm *FontForm::instance(Context &ctx)
 {
-    if (!ctx.fontFormWin)
-        new FontForm(ctx);
-    return ctx.fontFormWin;
+    if (!ctx.windows->fontFormWin)
+        ctx.windows->fontFormWin = new FontForm(ctx);
+    return ctx.windows->fontFormWin;
 }
 
 SrcBox *FontForm::target() const

@@ -1,6 +1,7 @@
 #include "generators/TableForm.h"
 
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "generators/ColorText.h"
 #include "platform/Dialogs.h"
 #include "core/Settings.h"
@@ -41,16 +42,15 @@ TableForm::TableForm(Context &ctx)
             if (old == Table[i])
                 validateBox(i);
     });
-    ctx.tableFormWin = this;
 }
 
 TableForm::~TableForm() = default;
 
 TableForm *TableForm::instance(Context &ctx)
 {
-    if (!ctx.tableFormWin)
-        new TableForm(ctx);
-    return ctx.tableFormWin;
+    if (!ctx.windows->tableFormWin)
+        ctx.windows->tableFormWin = new TableForm(ctx);
+    return ctx.windows->tableFormWin;
 }
 
 SrcBox *TableForm::target() const

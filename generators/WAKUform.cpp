@@ -1,6 +1,7 @@
 #include "generators/WAKUform.h"
 
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/FormPlacement.h"
 #include "core/Settings.h"
 #include "generators/ColorText.h"
@@ -34,16 +35,15 @@ WAKUform::WAKUform(Context &ctx)
         hide();
         return true;
     });
-    ctx.wakuFormWin = this;
 }
 
 WAKUform::~WAKUform() = default;
 
 WAKUform *WAKUform::instance(Context &ctx)
 {
-    if (!ctx.wakuFormWin)
-        new WAKUform(ctx);
-    return ctx.wakuFormWin;
+    if (!ctx.windows->wakuFormWin)
+        ctx.windows->wakuFormWin = new WAKUform(ctx);
+    return ctx.windows->wakuFormWin;
 }
 
 SrcBox *WAKUform::target() const

@@ -1,6 +1,7 @@
 #include "generators/tategakiform.h"
 
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "generators/FormSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/SrcBox.h"
@@ -23,16 +24,15 @@ tategakiform::tategakiform(Context &ctx)
     // Without an owner nothing else would delete it when the program ends.
     if (QWidget *main = ctx.mainWidget())
         connect(main, &QObject::destroyed, this, &QObject::deleteLater);
-    ctx.tateFormWin = this;
 }
 
 tategakiform::~tategakiform() = default;
 
 tategakiform *tategakiform::instance(Context &ctx)
 {
-    if (!ctx.tateFormWin)
-        new tategakiform(ctx);
-    return ctx.tateFormWin;
+    if (!ctx.windows->tateFormWin)
+        ctx.windows->tateFormWin = new tategakiform(ctx);
+    return ctx.windows->tateFormWin;
 }
 
 SrcBox *tategakiform::target() const

@@ -1,6 +1,7 @@
 #include "preview/Preview.h"
 
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/FormPlacement.h"
 #include "core/MainHost.h"
 #include "platform/Desktop.h"
@@ -43,10 +44,10 @@ bool writeCopy(const PreviewHost &host)
 
 webform *PreviewWindow(Context &ctx)
 {
-    if (ctx.webformWin)
-        return ctx.webformWin;
+    if (ctx.windows->webformWin)
+        return ctx.windows->webformWin;
     auto *w = new webform(ctx);
-    ctx.webformWin = w;
+    ctx.windows->webformWin = w;
     if (QWidget *main = ctx.mainWidget()) {
         w->setWindowIcon(main->windowIcon());
         // Beside the main window, placed when it first appears: the main

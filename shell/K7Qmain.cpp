@@ -1,6 +1,7 @@
 #include "shell/K7Qmain.h"
 
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/FormPlacement.h"
 #include "core/PathText.h"
 #include "core/Settings.h"
@@ -245,7 +246,7 @@ void K7Qmain::showEvent(QShowEvent *e)
     // appears once its page has loaded, appears just before this window.
     // (On X11 it appears without taking the keyboard.)
     if (!e->spontaneous() && !m_shownOnce && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        if (QWidget *preview = m_ctx.webformWin.data(); preview && !preview->isVisible())
+        if (QWidget *preview = m_ctx.windows->webformWin.data(); preview && !preview->isVisible())
             preview->show();
     }
     m_shownOnce = true;

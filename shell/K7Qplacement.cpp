@@ -3,6 +3,7 @@
 // tag list beside it, and the placements stored at exit.
 #include "assist/Listform.h"
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/FormPlacement.h"
 #include "core/MainLayout.h"
 #include "core/Settings.h"
@@ -81,15 +82,15 @@ void K7Qmain::changeEvent(QEvent *e)
 
 void K7Qmain::placeListform()
 {
-    if (Listform *lf = m_ctx.listformWin.data())
+    if (Listform *lf = m_ctx.windows->listformWin.data())
         lf->move(frameGeometry().x() + Twips::toPxX(600), frameGeometry().y() + Twips::toPxY(600));
 }
 
 void K7Qmain::saveWindowPlacements()
 {
     // A preview window that the user closed keeps its last stored placement.
-    if (m_ctx.webformWin)
-        SaveFormPlacement(m_ctx, m_ctx.webformWin, Settings::previewWindow);
-    if (m_ctx.fontFormWin)
-        SaveFormPlacement(m_ctx, m_ctx.fontFormWin, Settings::fontWindow);
+    if (m_ctx.windows->webformWin)
+        SaveFormPlacement(m_ctx, m_ctx.windows->webformWin, Settings::previewWindow);
+    if (m_ctx.windows->fontFormWin)
+        SaveFormPlacement(m_ctx, m_ctx.windows->fontFormWin, Settings::fontWindow);
 }

@@ -5,6 +5,7 @@
 #include "assist/PropLists.h"
 #include "core/CaretElement.h"
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/FormPlacement.h"
 #include "core/Settings.h"
 #include "editor/ColorTags.h"
@@ -174,8 +175,8 @@ void K7Qmain::lookUpBrowserStep()
 
 void K7Qmain::srcValdt()
 {
-    if (m_ctx.fontFormWin)
-        m_ctx.fontFormWin->K7QSrcValdt();
+    if (m_ctx.windows->fontFormWin)
+        m_ctx.windows->fontFormWin->K7QSrcValdt();
 }
 
 void K7Qmain::mnAsistClick(int index)

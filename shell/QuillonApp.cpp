@@ -2,6 +2,7 @@
 
 #include "assist/DictFiles.h"
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 #include "core/NameTests.h"
 #include "platform/AppSetup.h"
 #include "platform/ProgramFolders.h"
@@ -58,7 +59,7 @@ int runQuillon(int argc, char **argv)
     const int rc = app.exec();
     // The preview is a window of its own that goes only when closed; its web
     // page must go before the engine is torn down with the application.
-    delete ctx.webformWin.data();
+    delete ctx.windows->webformWin.data();
     delete main.data();
     return rc;
 }

@@ -4,6 +4,7 @@
 // The main window's part (loadMainWindow, mainWindowPart, loadMain,
 // startMain) is in mainsupport.cpp, in the library testsupport_main.
 #include "core/Context.h"
+#include "core/FeatureWindows.h"
 
 #include <QPointer>
 #include <QWidget>

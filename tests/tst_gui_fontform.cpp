@@ -48,7 +48,7 @@ void TstGuiFontForm::creationState()
 {
     TestEnv env;
     FontForm *f = FontForm::instance(*env.ctx);
-    QCOMPARE(env.ctx->fontFormWin.data(), f);
+    QCOMPARE(env.ctx->windows->fontFormWin.data(), f);
     QVERIFY(!f->isVisible());
     QCOMPARE(f->windowTitle(), QStringLiteral("Font Style"));
     QCOMPARE(f->Fval[1]->currentText(), QStringLiteral("ＭＳ Ｐゴシック"));
@@ -265,7 +265,7 @@ void TstGuiFontForm::hideKeysAndCloseBox()
     f->show();
     f->close();
     QTRY_VERIFY(f.isNull());
-    QVERIFY(env.ctx->fontFormWin.isNull());
+    QVERIFY(env.ctx->windows->fontFormWin.isNull());
 }
 
 QTEST_MAIN(TstGuiFontForm)

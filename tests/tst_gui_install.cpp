@@ -265,10 +265,10 @@ private slots:
             ctx.executableFolder = folders.executables;
             ctx.endProcess = [] {};
             auto *w = loadMainWindow(ctx, false);
-            const bool listed = ctx.listformWin && ctx.listformWin->List1->entries().contains(QStringLiteral("RUBY"));
+            const bool listed = ctx.windows->listformWin && ctx.windows->listformWin->List1->entries().contains(QStringLiteral("RUBY"));
             delete w;
             // As the program does at its end: the web page goes before the engine.
-            delete ctx.webformWin.data();
+            delete ctx.windows->webformWin.data();
             QCoreApplication::processEvents();
             QVERIFY(listed);
             QCOMPARE(ctx.file(QStringLiteral("\\Title.htm")), shipped + QStringLiteral("/Title.htm"));

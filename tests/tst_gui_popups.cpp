@@ -168,9 +168,9 @@ void TestPopups::tagListPlacedAtLoad()
     K7Qmain probe(*env2.ctx);
     const QPoint before = probe.frameGeometry().topLeft();
     probe.Load();
-    QVERIFY(env2.ctx->listformWin);
-    QCOMPARE(env2.ctx->listformWin->pos(), before + QPoint(Twips::toPxX(600), Twips::toPxY(600)));
-    QVERIFY(!env2.ctx->listformWin->isVisible());
+    QVERIFY(env2.ctx->windows->listformWin);
+    QCOMPARE(env2.ctx->windows->listformWin->pos(), before + QPoint(Twips::toPxX(600), Twips::toPxY(600)));
+    QVERIFY(!env2.ctx->windows->listformWin->isVisible());
 }
 
 void TestPopups::tagListOpensUnderCaret()
@@ -536,7 +536,7 @@ void TestPopups::tagListUnloadStoresPosition()
     key(Qt::Key_Escape);
     const Listform::PosMarker pos = app.listform()->PosLabel;
     app.listform()->close();
-    QTRY_VERIFY(app.ctx().listformWin.isNull());
+    QTRY_VERIFY(app.ctx().windows->listformWin.isNull());
     QCOMPARE(app.ctx().settings->get(QStringLiteral("PosLabel"), QStringLiteral("top"), QString()).toDouble(), pos.Top);
     QCOMPARE(app.ctx().settings->get(QStringLiteral("PosLabel"), QStringLiteral("left"), QString()).toDouble(), pos.Left);
 }

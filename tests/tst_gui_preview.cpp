@@ -139,7 +139,7 @@ void TstGuiPreview::init()
 
 void TstGuiPreview::cleanup()
 {
-    delete env->ctx->webformWin.data();
+    delete env->ctx->windows->webformWin.data();
     page.reset();
     env.reset();
 }
@@ -531,7 +531,7 @@ void TstGuiPreview::hostileScriptsDoNotBlock()
         if (!before.contains(t) && t != w && t->isVisible())
             added << t;
     QVERIFY2(added.isEmpty(), "a script opened a window");
-    QVERIFY(env->ctx->webformWin);
+    QVERIFY(env->ctx->windows->webformWin);
 }
 
 void TstGuiPreview::rrloadWabRewritesCopyAndReloads()
@@ -572,8 +572,8 @@ void TstGuiPreview::rrloadWabWithoutCopy()
     QCOMPARE(page->writes, 0);
     if (pageOpen)
         QVERIFY(!QFile::exists(page->copyPath));
-    QVERIFY(env->ctx->webformWin);
-    QVERIFY(env->ctx->webformWin->isVisible());
+    QVERIFY(env->ctx->windows->webformWin);
+    QVERIFY(env->ctx->windows->webformWin->isVisible());
     QCOMPARE(page->label2.text(), QStringLiteral("99Byte"));
 }
 
@@ -584,7 +584,7 @@ void TstGuiPreview::rrloadWabWriteFailureEndsSilently()
     page->label2.setText(QStringLiteral("99Byte"));
     PreviewRrloadWab(*env->ctx, page->host());
     QCOMPARE(page->writes, 1);
-    QVERIFY(!env->ctx->webformWin || !env->ctx->webformWin->isVisible());
+    QVERIFY(!env->ctx->windows->webformWin || !env->ctx->windows->webformWin->isVisible());
     QCOMPARE(page->label2.text(), QStringLiteral("99Byte"));
     QCOMPARE(readBytes(page->copyPath), QByteArray("<html>kept</html>\r\n"));
 }
@@ -594,12 +594,12 @@ void TstGuiPreview::recreatedWindowShowsCopy()
     webform *first = PreviewWindow(*env->ctx);
     first->show();
     QVERIFY(first->close());
-    QTRY_VERIFY(!env->ctx->webformWin);   // closing unloads it
+    QTRY_VERIFY(!env->ctx->windows->webformWin);   // closing unloads it
 
     page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html></html>\r\n");
     page->text = QStringLiteral("<html><body>after reopening</body></html>");
     PreviewRrloadWab(*env->ctx, page->host());
-    webform *w = env->ctx->webformWin;
+    webform *w = env->ctx->windows->webformWin;
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(w->Label1->text(), page->copyPath, kLoadTimeout);
@@ -831,7 +831,7 @@ void TstGuiPreview::label1ClickReturnsToEditor()
     QTest::mouseClick(w->Label1, Qt::LeftButton);
     QTest::keyClick(w->Combo2->lineEdit(), Qt::Key_1);
     QCoreApplication::processEvents();
-    QVERIFY(env->ctx->webformWin);
+    QVERIFY(env->ctx->windows->webformWin);
 }
 
 void TstGuiPreview::tilingAppliedToWindows()

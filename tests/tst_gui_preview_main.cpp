@@ -52,7 +52,7 @@ void TstGuiPreviewMain::init()
 
 void TstGuiPreviewMain::cleanup()
 {
-    delete env->ctx->webformWin.data();
+    delete env->ctx->windows->webformWin.data();
     env.reset();
 }
 
@@ -80,7 +80,7 @@ protected:
     {
         if (!painted && e->type() == QEvent::Paint && qobject_cast<K7Qmain *>(o)) {
             painted = true;
-            engineBefore = m_ctx.webformWin && m_ctx.webformWin->engineStarted();
+            engineBefore = m_ctx.windows->webformWin && m_ctx.windows->webformWin->engineStarted();
             // Under construction counts: the window gets its name first.
             const QWidgetList windows = QApplication::topLevelWidgets();
             fontFormBefore = std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
@@ -109,7 +109,7 @@ void TstGuiPreviewMain::engineStartsAfterTheMainWindowIsPainted()
     FirstPaintOfMain watch(*env->ctx);
     K7Qmain *w = env->startMain(pageOnCommandLine ? page : QString());
     QVERIFY(w);
-    webform *pv = env->ctx->webformWin;
+    webform *pv = env->ctx->windows->webformWin;
     QVERIFY(pv);
     QTRY_VERIFY_WITH_TIMEOUT(pv->engineStarted(), kLoadTimeout);
     QVERIFY(watch.painted);
@@ -117,8 +117,8 @@ void TstGuiPreviewMain::engineStartsAfterTheMainWindowIsPainted()
     // Nor does the font window hold the paint up; it is there, hidden, soon
     // after.
     QVERIFY(!watch.fontFormBefore);
-    QTRY_VERIFY(!env->ctx->fontFormWin.isNull());
-    QVERIFY(!env->ctx->fontFormWin->isVisible());
+    QTRY_VERIFY(!env->ctx->windows->fontFormWin.isNull());
+    QVERIFY(!env->ctx->windows->fontFormWin->isVisible());
     // What was asked for meanwhile is what the preview shows.
     const QString shown = pageOnCommandLine ? w->previewCopyPath() : env->ctx->file(QStringLiteral("\\Title.htm"));
     QTRY_COMPARE_WITH_TIMEOUT(pv->Label1->text(), shown, kLoadTimeout);
@@ -155,7 +155,7 @@ void TstGuiPreviewMain::placedRightOfTheMainWindow()
 {
     K7Qmain *w = main();
     QVERIFY(w);
-    delete env->ctx->webformWin.data();   // created afresh after the main window moved
+    delete env->ctx->windows->webformWin.data();   // created afresh after the main window moved
     w->move(40, 30);
     QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(40, 30));
     webform *pv = PreviewWindow(*env->ctx);

@@ -89,7 +89,7 @@ void TstGuiPreviewScroll::init()
 
 void TstGuiPreviewScroll::cleanup()
 {
-    delete env->ctx->webformWin.data();
+    delete env->ctx->windows->webformWin.data();
     env.reset();
 }
 

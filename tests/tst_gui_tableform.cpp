@@ -117,7 +117,7 @@ void TstGuiTableForm::okReplacesSelectionOrInsertsAtCaret()
     QCOMPARE(box.selStart(), 3 + int(code.size()));
     QCOMPARE(box.selLength(), 0);
     QTRY_VERIFY(f.isNull());
-    QVERIFY(env.ctx->tableFormWin.isNull());
+    QVERIFY(env.ctx->windows->tableFormWin.isNull());
 }
 
 // A table held to the cell limit is built all the same, and the user is
@@ -367,15 +367,15 @@ void TstGuiTableForm::escapeThenExitStoresNothing()
 void TstGuiTableForm::instanceRegistersInContext()
 {
     TestEnv env;
-    QVERIFY(env.ctx->tableFormWin.isNull());
+    QVERIFY(env.ctx->windows->tableFormWin.isNull());
     TableForm *f = TableForm::instance(*env.ctx);
-    QCOMPARE(env.ctx->tableFormWin.data(), f);
+    QCOMPARE(env.ctx->windows->tableFormWin.data(), f);
     QCOMPARE(TableForm::instance(*env.ctx), f);
     QVERIFY(!f->isVisible());
     f->close();
-    QTRY_VERIFY(env.ctx->tableFormWin.isNull());
+    QTRY_VERIFY(env.ctx->windows->tableFormWin.isNull());
     QVERIFY(TableForm::instance(*env.ctx) != nullptr);
-    delete env.ctx->tableFormWin.data();
+    delete env.ctx->windows->tableFormWin.data();
 }
 
 QTEST_MAIN(TstGuiTableForm)

@@ -38,7 +38,7 @@ void TstGuiTategakiForm::initialState()
 {
     TestEnv env;
     tategakiform *f = tategakiform::instance(*env.ctx);
-    QCOMPARE(env.ctx->tateFormWin.data(), f);
+    QCOMPARE(env.ctx->windows->tateFormWin.data(), f);
     QCOMPARE(f->windowTitle(), QStringLiteral("縦書き"));
     QVERIFY(f->parentWidget() == nullptr);
     QCOMPARE(f->inputtext->toPlainText(), QStringLiteral("文書入力\n（縦書き変換）\n"));
@@ -54,7 +54,7 @@ void TstGuiTategakiForm::initialState()
     QCOMPARE(f->Fopt[2]->text(), QStringLiteral("表示位置指定"));
     QCOMPARE(f->Command2->toolTip(), QStringLiteral("カーソル位置にコードを貼り付けます。"));
     delete f;
-    QVERIFY(env.ctx->tateFormWin.isNull());
+    QVERIFY(env.ctx->windows->tateFormWin.isNull());
 }
 
 void TstGuiTategakiForm::checkCodeFromInitialInput()

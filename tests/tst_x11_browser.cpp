@@ -158,7 +158,7 @@ void TstX11Browser::cleanup()
         delete p;
     }
     windows.clear();
-    delete env->ctx->webformWin.data();
+    delete env->ctx->windows->webformWin.data();
     env.reset();
 }
 
@@ -202,7 +202,7 @@ void TstX11Browser::firstStartGetsCopyPathAsOneArgument()
     QVERIFY(nsId != 0);
     QCOMPARE(readBytes(copyPath), Codec::encode(pageText) + "\r\n");
     QCOMPARE(label2.text(), QString::number(QFileInfo(copyPath).size()) + QStringLiteral("Byte"));
-    QVERIFY(env->ctx->webformWin && env->ctx->webformWin->isVisible());
+    QVERIFY(env->ctx->windows->webformWin && env->ctx->windows->webformWin->isVisible());
     for (const QString &name : {QStringLiteral("PWNED"), QStringLiteral("PWNED2")}) {
         QVERIFY(!QFile::exists(name));
         QVERIFY(!QFile::exists(site.filePath(name)));
@@ -237,7 +237,7 @@ void TstX11Browser::laterPreviewActivatesTitledWindow()
     QVERIFY(!QFile::exists(browserLog));   // no new browser
     QCOMPARE(nsId, qint64(4242));
     QCOMPARE(label2.text(), QString::number(QFileInfo(copyPath).size()) + QStringLiteral("Byte"));
-    QVERIFY(env->ctx->webformWin->isVisible());
+    QVERIFY(env->ctx->windows->webformWin->isVisible());
 }
 
 void TstX11Browser::exactCaptionPreferredOverPrefix()
@@ -271,7 +271,7 @@ void TstX11Browser::handOffWaitsWithoutBlocking()
                               QStringList({QStringLiteral("Ctrl+Z"), QStringLiteral("Ctrl+R")}), kTimeout);
     QTest::qWait(500);
     QCOMPARE(logLines(log).filter(QStringLiteral("Ctrl+")).size(), 2);
-    QVERIFY(env->ctx->webformWin->isVisible());
+    QVERIFY(env->ctx->windows->webformWin->isVisible());
 }
 
 // A window of our own process captioned as the page: never the target of
@@ -328,7 +328,7 @@ void TstX11Browser::activationFailureRestartsBrowser()
     QTRY_COMPARE_WITH_TIMEOUT(logLines(browserLog).size(), 1, kTimeout);
     QCOMPARE(logLines(browserLog).at(0), QStringLiteral("start\t") + copyPath);
     QVERIFY(nsId != 4242 && nsId != 0);
-    QVERIFY(env->ctx->webformWin->isVisible());
+    QVERIFY(env->ctx->windows->webformWin->isVisible());
     QCOMPARE(label2.text(), QStringLiteral("99Byte"));   // not updated on this road
     // The copy was still rewritten for the new browser.
     QCOMPARE(readBytes(copyPath), Codec::encode(pageText) + "\r\n");
@@ -342,7 +342,7 @@ void TstX11Browser::browserGoneAfterStartUp()
     nsId = 4242;
     PreviewRrloadWab(*env->ctx, h);
     QCOMPARE(nsId, qint64(4242));
-    QVERIFY(env->ctx->webformWin->isVisible());
+    QVERIFY(env->ctx->windows->webformWin->isVisible());
     QCOMPARE(label2.text(), QStringLiteral("99Byte"));
     QVERIFY(!QFile::exists(browserLog));
 }

@@ -22,7 +22,7 @@ private slots:
     void init() { env = std::make_unique<TestEnv>(); }
     void cleanup()
     {
-        delete env->ctx->webformWin.data();
+        delete env->ctx->windows->webformWin.data();
         env.reset();
     }
     void shownBeforeItsEngineKeepsItsWindow();
