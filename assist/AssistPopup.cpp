@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 // --- AssistList ---
@@ -270,13 +271,23 @@ void AssistPopup::placeAt(const QPoint &pos, const QRect &caret)
     if (!main || !own)
         return;
     // Read by Qt's xdg-shell plugin (6.5 and later) when the pop-up surface
-    // is made: hung under the caret's rectangle, flipped above it when there
-    // is no room below, slid along the screen's edges. Older plugins anchor
-    // the list's own corner and only slide.
-    const QRect anchor(main->mapFromGlobal(caret.topLeft()), caret.size());
+    // is made: hung where it was placed, under the line or above it, from a
+    // rectangle that ends at the caret's line, so that a compositor that
+    // flips it puts it on the line's other side, never over it; slid along
+    // the screen's edges. A compositor that adjusts nothing (weston) leaves
+    // it where it was placed. Older plugins anchor the list's own corner and
+    // only slide.
+    const QPoint at = main->mapFromGlobal(pos);
+    const QRect line(main->mapFromGlobal(caret.topLeft()), caret.size());
+    const bool above = pos.y() < caret.top();
+    const int from = above ? at.y() + height() : line.top();
+    const int to = above ? line.top() + line.height() : at.y();
+    const QRect anchor(at.x(), from, 1, std::max(1, to - from));
     own->setProperty("_q_waylandPopupAnchorRect", anchor);
-    own->setProperty("_q_waylandPopupAnchor", QVariant::fromValue(Qt::Edges(Qt::BottomEdge | Qt::LeftEdge)));
-    own->setProperty("_q_waylandPopupGravity", QVariant::fromValue(Qt::Edges(Qt::BottomEdge | Qt::RightEdge)));
+    own->setProperty("_q_waylandPopupAnchor",
+                     QVariant::fromValue(Qt::Edges((above ? Qt::TopEdge : Qt::BottomEdge) | Qt::LeftEdge)));
+    own->setProperty("_q_waylandPopupGravity",
+                     QVariant::fromValue(Qt::Edges((above ? Qt::TopEdge : Qt::BottomEdge) | Qt::RightEdge)));
     own->setProperty("_q_waylandPopupConstraintAdjustment", QVariant(kSlideX | kSlideY | kFlipY));
 }
 

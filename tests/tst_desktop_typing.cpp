@@ -832,6 +832,8 @@ void TestDesktopTyping::altLetterFromOutside()
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("keydown"), QStringLiteral("f")}));
     auto *file = app.w->findChild<QMenu *>(QStringLiteral("mnFile"));
     QVERIFY(file);
+    // A menu this case failed to close would take the keys of the cases after it.
+    const auto closed = qScopeGuard([file] { file->hide(); });
     const bool opened = QTest::qWaitFor([&] { return file->isVisible(); }, 5000);
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("f"), QStringLiteral("keyup"), QStringLiteral("alt")}));
     QVERIFY2(opened, qPrintable(QStringLiteral("no menu; the editor has %1").arg(app.box()->text())));
