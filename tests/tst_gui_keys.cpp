@@ -523,7 +523,12 @@ void TestKeys::keysInABurstKeepTheirOrder()
     QVERIFY(app.ready());
     const QString start = QStringLiteral("<HTML>\r\n");
     app.setText(start);
-    type(keys);
+    // One at a time, each to the editor itself: under a slow checked build
+    // the preview's engine may still be starting and take the focus a moment.
+    for (const QChar c : keys) {
+        QTest::keyClick(app.box(), char(c.unicode()));
+        QCoreApplication::processEvents();
+    }
     const QString oneByOne = app.box()->text();
     QVERIFY2(oneByOne != start + keys, "the lists took no part");
     for (AssistPopup *p : {static_cast<AssistPopup *>(app.listform()), static_cast<AssistPopup *>(app.attrs()),
