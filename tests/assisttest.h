@@ -6,7 +6,6 @@
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
 #include "shell/K7Qmain.h"
-#include "preview/webform.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -72,11 +71,6 @@ struct App
     // The main window active with the editor focused: where typing starts.
     bool ready()
     {
-        // The preview's engine starts after the first paint; where a window
-        // shown takes the activation (the offscreen platform), that start
-        // may take the focus from the editor while a slow build types.
-        if (webform *p = ctx().windows->webformWin.data())
-            (void)QTest::qWaitFor([p] { return p->engineStarted(); }, 10000);
         w->activateWindow();
         box()->setFocus();
         return QTest::qWaitForWindowActive(w) && QTest::qWaitFor([&] { return box()->hasFocus(); });
