@@ -26,7 +26,7 @@ void chain(F &slot, G next)
     };
 }
 
-void keyPress(Context &ctx, MainHost &main, int &k)
+void keyPress(Context &ctx, FeatureWindows &windows, MainHost &main, int &k)
 {
     SrcBox *box = main.editor();
     ApplyTypingRule(ctx, box, k);
@@ -52,19 +52,19 @@ void keyPress(Context &ctx, MainHost &main, int &k)
             break;
         const QString name = CurrentTagName(box->textBefore(c, 129));
         if (!name.isEmpty())
-            ShowAttributeList(ctx, name);
+            ShowAttributeList(ctx, windows, name);
         break;
     }
     case '<':
         if (popUps && main.assistMode() != 0)
-            ShowTagList(ctx);
+            ShowTagList(ctx, windows);
         break;
     case '>':
-        HideTagList(ctx);
+        HideTagList(ctx, windows);
         break;
     case '=':
         if (popUps)
-            ShowValueList(ctx, box);
+            ShowValueList(ctx, windows, box);
         break;
     default:
         break;
@@ -81,13 +81,14 @@ QPoint CaretPointTwips(QPoint caretPx, double tppX, double tppY, double mainLeft
     return QPoint(int(std::lround(x)), int(std::lround(y)));
 }
 
-void InstallEditorKeys(Context &ctx, MainHost &main)
+void InstallEditorKeys(Context &ctx, FeatureWindows &windows, MainHost &main)
 {
     SrcBox *box = main.editor();
     Context *c = &ctx;
+    FeatureWindows *w = &windows;
     MainHost *m = &main;
 
-    chain(box->onKeyPress, [c, m](int &k, int) { keyPress(*c, *m, k); });
+    chain(box->onKeyPress, [c, w, m](int &k, int) { keyPress(*c, *w, *m, k); });
     chain(box->onKeyDown, [box](int &code, int) {
         if (code == kF9)
             box->spanSelect(QStringLiteral("<>"));

@@ -16,10 +16,12 @@
 
 class Context;
 class MainHost;
+struct FeatureWindows;
 
 // Installs the handlers on main's editor, chained after any installed
-// before. Call once, from the main window's wiring.
-void InstallEditorKeys(Context &ctx, MainHost &main);
+// before; the pop-up lists are those recorded in windows. Call once, from
+// the main window's wiring.
+void InstallEditorKeys(Context &ctx, FeatureWindows &windows, MainHost &main);
 
 // CaretPoint in twips from the caret's pixel position in the editor, the
 // twips per pixel, and the main window's left, top, outer height and inner

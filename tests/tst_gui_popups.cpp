@@ -165,12 +165,12 @@ void TestPopups::tagListPlacedAtLoad()
     // the main window, so compare with the design position it had then.
     TestEnv env2;
     writeDictionary1(env2.programFolder);
-    K7Qmain probe(*env2.ctx);
+    K7Qmain probe(*env2.ctx, env2.windows);
     const QPoint before = probe.frameGeometry().topLeft();
     probe.Load();
-    QVERIFY(env2.ctx->windows->listformWin);
-    QCOMPARE(env2.ctx->windows->listformWin->pos(), before + QPoint(Twips::toPxX(600), Twips::toPxY(600)));
-    QVERIFY(!env2.ctx->windows->listformWin->isVisible());
+    QVERIFY(env2.windows.listformWin);
+    QCOMPARE(env2.windows.listformWin->pos(), before + QPoint(Twips::toPxX(600), Twips::toPxY(600)));
+    QVERIFY(!env2.windows.listformWin->isVisible());
 }
 
 void TestPopups::tagListOpensUnderCaret()
@@ -536,7 +536,7 @@ void TestPopups::tagListUnloadStoresPosition()
     key(Qt::Key_Escape);
     const Listform::PosMarker pos = app.listform()->PosLabel;
     app.listform()->close();
-    QTRY_VERIFY(app.ctx().windows->listformWin.isNull());
+    QTRY_VERIFY(app.env.windows.listformWin.isNull());
     QCOMPARE(app.ctx().settings->get(QStringLiteral("PosLabel"), QStringLiteral("top"), QString()).toDouble(), pos.Top);
     QCOMPARE(app.ctx().settings->get(QStringLiteral("PosLabel"), QStringLiteral("left"), QString()).toDouble(), pos.Left);
 }

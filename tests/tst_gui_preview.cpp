@@ -139,7 +139,7 @@ void TstGuiPreview::init()
 
 void TstGuiPreview::cleanup()
 {
-    delete env->ctx->windows->webformWin.data();
+    delete env->windows.webformWin.data();
     page.reset();
     env.reset();
 }
@@ -153,7 +153,7 @@ QString TstGuiPreview::writePage(const QString &name, const QByteArray &bytes)
 
 webform *TstGuiPreview::loadedWindow(const QString &path)
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
     w->navigate(path);
     if (!QTest::qWaitFor([&] { return loaded.count() > 0; }, kLoadTimeout))
@@ -163,9 +163,9 @@ webform *TstGuiPreview::loadedWindow(const QString &path)
 
 void TstGuiPreview::windowControls()
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QVERIFY(w);
-    QCOMPARE(PreviewWindow(*env->ctx), w);   // one window while it lives
+    QCOMPARE(PreviewWindow(*env->ctx, env->windows), w);   // one window while it lives
     QVERIFY(!w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("IE PreView"));
     QStringList items;
@@ -211,7 +211,7 @@ void TstGuiPreview::titlePageShowsWindowWhenLoaded()
 {
     const QString title = env->ctx->file(QStringLiteral("\\Title.htm"));
     QVERIFY(QFile::exists(title));
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QVERIFY(!w->isVisible());
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
     QSignalSpy complete(w, &webform::navigateComplete);
@@ -410,7 +410,7 @@ void TstGuiPreview::reloadFinishedEndsTheRefresh()
 
 void TstGuiPreview::refreshWithNothingToShowStillEnds()
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy finished(w, &webform::reloadFinished);
     w->refresh();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
@@ -450,7 +450,7 @@ void TstGuiPreview::largeUndeclaredPageReadAsLabelled()
         bytes += line;
     bytes += "<div>" + last + "</div></body></html>\r\n";
     const QString path = writePage(QStringLiteral("large.htm"), bytes);
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy finished(w, &webform::reloadFinished);
     w->navigate(path);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
@@ -495,7 +495,7 @@ void TstGuiPreview::navigationButtons()
 {
     const QString a = writePage(QStringLiteral("a.htm"), "<html><body>page a</body></html>");
     const QString b = writePage(QStringLiteral("b.htm"), "<html><body>page b</body></html>");
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     // Nothing to go back to: ignored.
     w->Command1[0]->click();
     w->Command1[1]->click();
@@ -531,7 +531,7 @@ void TstGuiPreview::hostileScriptsDoNotBlock()
         if (!before.contains(t) && t != w && t->isVisible())
             added << t;
     QVERIFY2(added.isEmpty(), "a script opened a window");
-    QVERIFY(env->ctx->windows->webformWin);
+    QVERIFY(env->windows.webformWin);
 }
 
 void TstGuiPreview::rrloadWabRewritesCopyAndReloads()
@@ -544,7 +544,7 @@ void TstGuiPreview::rrloadWabRewritesCopyAndReloads()
 
     page->text = QStringLiteral("<html>\r\n<body>新しい本文</body>\r\n</html>");
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
-    PreviewRrloadWab(*env->ctx, page->host());
+    PreviewRrloadWab(*env->ctx, env->windows, page->host());
     const QByteArray expected = Codec::encode(page->text) + "\r\n";
     QCOMPARE(readBytes(page->copyPath), expected);
     QVERIFY(w->isVisible());
@@ -568,12 +568,12 @@ void TstGuiPreview::rrloadWabWithoutCopy()
         page->copyPath = pageDir + QStringLiteral("/vanttmpgone.htm");
     page->text = QStringLiteral("<html>text</html>");
     page->label2.setText(QStringLiteral("99Byte"));
-    PreviewRrloadWab(*env->ctx, page->host());
+    PreviewRrloadWab(*env->ctx, env->windows, page->host());
     QCOMPARE(page->writes, 0);
     if (pageOpen)
         QVERIFY(!QFile::exists(page->copyPath));
-    QVERIFY(env->ctx->windows->webformWin);
-    QVERIFY(env->ctx->windows->webformWin->isVisible());
+    QVERIFY(env->windows.webformWin);
+    QVERIFY(env->windows.webformWin->isVisible());
     QCOMPARE(page->label2.text(), QStringLiteral("99Byte"));
 }
 
@@ -582,24 +582,24 @@ void TstGuiPreview::rrloadWabWriteFailureEndsSilently()
     page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html>kept</html>\r\n");
     page->failWrites = true;
     page->label2.setText(QStringLiteral("99Byte"));
-    PreviewRrloadWab(*env->ctx, page->host());
+    PreviewRrloadWab(*env->ctx, env->windows, page->host());
     QCOMPARE(page->writes, 1);
-    QVERIFY(!env->ctx->windows->webformWin || !env->ctx->windows->webformWin->isVisible());
+    QVERIFY(!env->windows.webformWin || !env->windows.webformWin->isVisible());
     QCOMPARE(page->label2.text(), QStringLiteral("99Byte"));
     QCOMPARE(readBytes(page->copyPath), QByteArray("<html>kept</html>\r\n"));
 }
 
 void TstGuiPreview::recreatedWindowShowsCopy()
 {
-    webform *first = PreviewWindow(*env->ctx);
+    webform *first = PreviewWindow(*env->ctx, env->windows);
     first->show();
     QVERIFY(first->close());
-    QTRY_VERIFY(!env->ctx->windows->webformWin);   // closing unloads it
+    QTRY_VERIFY(!env->windows.webformWin);   // closing unloads it
 
     page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html></html>\r\n");
     page->text = QStringLiteral("<html><body>after reopening</body></html>");
-    PreviewRrloadWab(*env->ctx, page->host());
-    webform *w = env->ctx->windows->webformWin;
+    PreviewRrloadWab(*env->ctx, env->windows, page->host());
+    webform *w = env->windows.webformWin;
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(w->Label1->text(), page->copyPath, kLoadTimeout);
@@ -612,11 +612,11 @@ void TstGuiPreview::autoPreviewTicks()
     page->autoPreview = true;
     page->text = QStringLiteral("<html><body>自動</body></html>");
     page->label2.setText(QStringLiteral("1Byte"));
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
     QTimer timer;   // Timer1 with a short interval
     timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] { PreviewTimerTick(*env->ctx, page->host()); });
+    QObject::connect(&timer, &QTimer::timeout, [&] { PreviewTimerTick(*env->ctx, env->windows, page->host()); });
     timer.start();
     // Rewritten again and again although the text stays the same.
     QTRY_VERIFY_WITH_TIMEOUT(page->writes >= 3, kLoadTimeout);
@@ -640,12 +640,12 @@ void TstGuiPreview::autoPreviewOffDoesNothing()
     page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html>old</html>\r\n");
     page->text = QStringLiteral("<html>new</html>");
     page->autoPreview = false;
-    PreviewTimerTick(*env->ctx, page->host());
+    PreviewTimerTick(*env->ctx, env->windows, page->host());
     QCOMPARE(page->writes, 0);
     // On, but the copy is gone: nothing is written either.
     page->autoPreview = true;
     QVERIFY(QFile::remove(page->copyPath));
-    PreviewTimerTick(*env->ctx, page->host());
+    PreviewTimerTick(*env->ctx, env->windows, page->host());
     QCOMPARE(page->writes, 0);
     QVERIFY(!QFile::exists(page->copyPath));
 }
@@ -666,7 +666,7 @@ void TstGuiPreview::widthList()
 {
     QFETCH(QString, text);
     QFETCH(int, width);
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     if (text.startsWith(QLatin1Char('#')))
@@ -680,7 +680,7 @@ void TstGuiPreview::widthList()
 
 void TstGuiPreview::widthListIgnoredWhenMaximised()
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     w->showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QTRY_VERIFY(w->isMaximized());
@@ -705,7 +705,7 @@ void TstGuiPreview::resizeRule()
 {
     QFETCH(int, width);
     QFETCH(int, height);
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->resize(width, height);
@@ -719,7 +719,7 @@ void TstGuiPreview::resizeRule()
 
 void TstGuiPreview::keysHandFocusToEditor()
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     int focused = 0;
     w->onFocusEditor = [&] { ++focused; };
     w->show();
@@ -757,7 +757,7 @@ void TstGuiPreview::keysInWidgetsAddedLater()
 {
     QFETCH(int, depth);
     QFETCH(bool, reparented);
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     int focused = 0;
     w->onFocusEditor = [&] { ++focused; };
     w->show();
@@ -796,7 +796,7 @@ void TstGuiPreview::engineWaitsForTheFirstPaint()
         paint->seen();
         QTRY_VERIFY(paint->done());
     }
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     w->startAfterFirstPaint(*paint);
     const QString title = env->ctx->file(QStringLiteral("\\Title.htm"));
     w->navigate(title);
@@ -816,7 +816,7 @@ void TstGuiPreview::engineWaitsForTheFirstPaint()
 
 void TstGuiPreview::label1ClickReturnsToEditor()
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     int shown = 0;
     w->onShowEditor = [&] { ++shown; };
     w->show();
@@ -825,13 +825,13 @@ void TstGuiPreview::label1ClickReturnsToEditor()
     QCOMPARE(shown, 1);
     // Without a main window the default hooks do nothing.
     delete w;
-    w = PreviewWindow(*env->ctx);
+    w = PreviewWindow(*env->ctx, env->windows);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QTest::mouseClick(w->Label1, Qt::LeftButton);
     QTest::keyClick(w->Combo2->lineEdit(), Qt::Key_1);
     QCoreApplication::processEvents();
-    QVERIFY(env->ctx->windows->webformWin);
+    QVERIFY(env->windows.webformWin);
 }
 
 void TstGuiPreview::tilingAppliedToWindows()
@@ -840,16 +840,16 @@ void TstGuiPreview::tilingAppliedToWindows()
     mainWindow.setGeometry(100, 120, 600, 500);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     w->setGeometry(50, 60, 400, 300);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
 
-    ApplyTiling(*env->ctx, &mainWindow, TileKind::ShowZ);
+    ApplyTiling(*env->ctx, env->windows, &mainWindow, TileKind::ShowZ);
     QVERIFY(!w->isVisible());   // placed, not shown
     QCOMPARE(w->frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft() + QPoint(Twips::toPxX(300), Twips::toPxY(300)));
     QCOMPARE(w->size(), QSize(400, 300));
 
-    ApplyTiling(*env->ctx, &mainWindow, TileKind::ShowV);
+    ApplyTiling(*env->ctx, env->windows, &mainWindow, TileKind::ShowV);
     QTRY_COMPARE(mainWindow.frameGeometry().y(), 0);
     QCOMPARE(mainWindow.frameGeometry().height(), screen.height() / 2);
     QCOMPARE(w->frameGeometry().y(), screen.height() / 2);
@@ -859,7 +859,7 @@ void TstGuiPreview::tilingAppliedToWindows()
 
     // Main window too wide for the room left of the preview.
     mainWindow.resize(screen.width() - 100, mainWindow.height());
-    ApplyTiling(*env->ctx, &mainWindow, TileKind::ShowH);
+    ApplyTiling(*env->ctx, env->windows, &mainWindow, TileKind::ShowH);
     QCOMPARE(w->frameGeometry().x(), screen.width() - 400);
     QTRY_COMPARE(mainWindow.frameGeometry().x(), 0);
     QCOMPARE(mainWindow.frameGeometry().width(), qMax(screen.width() - 400, Twips::toPxX(kMainMinWidth)));
