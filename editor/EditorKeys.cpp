@@ -7,8 +7,6 @@
 #include "editor/ColorTags.h"
 #include "platform/SrcBox.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr int kEnter = 13;
@@ -72,14 +70,6 @@ void keyPress(Context &ctx, FeatureWindows &windows, MainHost &main, int &k)
 }
 
 } // namespace
-
-QPoint CaretPointTwips(QPoint caretPx, double tppX, double tppY, double mainLeft, double mainTop,
-                       double outerHeight, double innerHeight, double editorLeft, double editorTop)
-{
-    const double x = caretPx.x() * tppX + mainLeft + editorLeft;
-    const double y = caretPx.y() * tppY + mainTop + (outerHeight - innerHeight) + editorTop;
-    return QPoint(int(std::lround(x)), int(std::lround(y)));
-}
 
 void InstallEditorKeys(Context &ctx, FeatureWindows &windows, MainHost &main)
 {
