@@ -41,8 +41,8 @@ struct TestEnv
     QString programFolder;     // root/program, a copy of data/
     QString configFile;        // root/config/Quillon/Quillon.conf
     std::unique_ptr<Context> ctx;
-    // The feature windows, owned as the program's start owns them; shared
-    // by the main windows made over ctx and its "next starts".
+    // The feature windows, owned as the program's start owns them. Each is
+    // made over the Context in use then: a test replaces ctx before any.
     FeatureWindows windows;
 
     // A new Context over the same folders (a "next start").
