@@ -5,8 +5,8 @@
 // double-click puts the entry in their place and selects its "*".
 //
 // Created by ReloadAssistance() (the main window's choice of a mode), owned
-// by the main window, registered as ctx.windows->listformWin, hidden between
-// uses.
+// by the main window, registered as listformWin of the FeatureWindows handed
+// to it, hidden between uses.
 #include "assist/AssistPopup.h"
 
 class Listform : public AssistPopup

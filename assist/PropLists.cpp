@@ -112,7 +112,7 @@ QString proplist::choiceText() const
     return QLatin1Char('"') + AssistPopup::choiceText() + QLatin1Char('"');
 }
 
-void ShowValueList(Context &ctx, SrcBox *editor)
+void ShowValueList(Context &ctx, FeatureWindows &windows, SrcBox *editor)
 {
     if (!editor)
         return;
@@ -122,39 +122,39 @@ void ShowValueList(Context &ctx, SrcBox *editor)
     const QString word = PopupLogic::valueListWord(editor->textBefore(c, 18));
     if (!DictFiles::nameListContains(names, word))
         return;
-    if (!ctx.windows->proplistWin)
-        ctx.windows->proplistWin = new proplist(ctx);
-    ctx.windows->proplistWin->Tag = word;
-    ctx.windows->proplistWin->popUp();
+    if (!windows.proplistWin)
+        windows.proplistWin = new proplist(ctx);
+    windows.proplistWin->Tag = word;
+    windows.proplistWin->popUp();
 }
 
-void ShowAttributeList(Context &ctx, const QString &tagName)
+void ShowAttributeList(Context &ctx, FeatureWindows &windows, const QString &tagName)
 {
-    if (tagproplist *t = ctx.windows->tagproplistWin) {
+    if (tagproplist *t = windows.tagproplistWin) {
         t->Tag = tagName;
         t->popUp();
     }
 }
 
-void ShowTagList(Context &ctx)
+void ShowTagList(Context &ctx, FeatureWindows &windows)
 {
-    if (Listform *l = ctx.windows->listformWin)
+    if (Listform *l = windows.listformWin)
         l->popUp();
 }
 
-void HideTagList(Context &ctx)
+void HideTagList(Context &ctx, FeatureWindows &windows)
 {
-    if (Listform *l = ctx.windows->listformWin; l && (l->isVisible() || l->isPopUpPending()))
+    if (Listform *l = windows.listformWin; l && (l->isVisible() || l->isPopUpPending()))
         l->hidePopup();
 }
 
-void ReloadAssistance(Context &ctx)
+void ReloadAssistance(Context &ctx, FeatureWindows &windows)
 {
-    if (!ctx.windows->listformWin)
-        ctx.windows->listformWin = new Listform(ctx);
-    ctx.windows->listformWin->loadList();
-    delete ctx.windows->proplistWin.data();
-    ctx.windows->proplistWin = new proplist(ctx);
-    delete ctx.windows->tagproplistWin.data();
-    ctx.windows->tagproplistWin = new tagproplist(ctx);
+    if (!windows.listformWin)
+        windows.listformWin = new Listform(ctx);
+    windows.listformWin->loadList();
+    delete windows.proplistWin.data();
+    windows.proplistWin = new proplist(ctx);
+    delete windows.tagproplistWin.data();
+    windows.tagproplistWin = new tagproplist(ctx);
 }

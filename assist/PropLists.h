@@ -7,10 +7,12 @@
 // and types "=" into the editor, which opens that attribute's value list.
 //
 // Both are created by ReloadAssistance(), owned by the main window and
-// registered as ctx.windows->tagproplistWin / ctx.windows->proplistWin.
+// registered as tagproplistWin / proplistWin of the FeatureWindows handed
+// to it.
 #include "assist/AssistPopup.h"
 
 class SrcBox;
+struct FeatureWindows;
 
 class PropListBase : public AssistPopup
 {
@@ -59,17 +61,17 @@ protected:
 
 // Called with "=" about to be typed in the editor: opens the value list when
 // the word before the caret is in the value file's name list.
-void ShowValueList(Context &ctx, SrcBox *editor);
+void ShowValueList(Context &ctx, FeatureWindows &windows, SrcBox *editor);
 
 // The editor's other keys reach the lists through these, never the windows:
 // a space after a tag's name pops up its attribute list, "<" the tag list
 // (while a mode is chosen), ">" hides the tag list if it is up or about to
 // be. Each does nothing while its list is not loaded.
-void ShowAttributeList(Context &ctx, const QString &tagName);
-void ShowTagList(Context &ctx);
-void HideTagList(Context &ctx);
+void ShowAttributeList(Context &ctx, FeatureWindows &windows, const QString &tagName);
+void ShowTagList(Context &ctx, FeatureWindows &windows);
+void HideTagList(Context &ctx, FeatureWindows &windows);
 
 // The choice of an assistance mode after the menu marked it: the tag list
 // (created if needed) re-reads its file, and the attribute and value lists
 // are loaded afresh for the mode's files.
-void ReloadAssistance(Context &ctx);
+void ReloadAssistance(Context &ctx, FeatureWindows &windows);

@@ -54,6 +54,9 @@ struct MainWindow
 {
     QTemporaryDir dir;
     std::unique_ptr<Context> ctx;
+    // The feature windows, owned here as the program's start owns them:
+    // they outlive the main window.
+    FeatureWindows windows;
     std::unique_ptr<K7Qmain> w;
 
     explicit MainWindow(const std::function<void(const QTemporaryDir &)> &fillFolder = {})
@@ -67,7 +70,7 @@ struct MainWindow
         Context *raw = ctx.get();
         ctx->endProcess = [raw] { raw->ended = true; };
         LoadDisplayColors(*ctx);
-        w = std::make_unique<K7Qmain>(*ctx);
+        w = std::make_unique<K7Qmain>(*ctx, windows);
         w->Load();
         w->show();
     }
@@ -81,7 +84,7 @@ struct MainWindow
     {
         if (w)
             w->currentPage().setEditFrg(0);
-        delete ctx->windows->webformWin.data();
+        delete windows.webformWin.data();
         w.reset();
     }
 

@@ -71,7 +71,7 @@ struct Fixture
         w->editor()->setSelStart(w->editor()->length());
         w->editor()->setFocus();
     }
-    Listform *lf() { return ctx->windows->listformWin.data(); }
+    Listform *lf() { return mw.windows.listformWin.data(); }
     bool listShown() { return lf()->isVisible() && QApplication::focusWidget() == lf()->List1; }
     // Each wait gives up after 10 s: without a window system that moves the
     // focus between windows (the offscreen platform) it would never end.

@@ -160,7 +160,7 @@ void BM_PreviewF5(benchmark::State &state)
     Context &ctx = *mw.ctx;
     K7Qmain &w = *mw.w;
     const QString page = mw.writePage(Codec::encode(pageOf(bytes, declared)));
-    webform *preview = PreviewWindow(ctx);
+    webform *preview = PreviewWindow(ctx, mw.windows);
     w.HtmFileOpen(page);
     if (!waitLoaded(preview->srcbox1)) {
         state.SkipWithError("the preview did not load");

@@ -102,7 +102,7 @@ void BM_TypeInSrcBox(benchmark::State &state)
         // The preview renders the page in the browser engine's processes on
         // the same cores: let it finish, so that keys are timed in the
         // steady state of an open page.
-        QSignalSpy loaded(PreviewWindow(ctx)->srcbox1, &QWebEngineView::loadFinished);
+        QSignalSpy loaded(PreviewWindow(ctx, mw.windows)->srcbox1, &QWebEngineView::loadFinished);
         w.HtmFileOpen(path);
         loaded.wait(60000);
     }

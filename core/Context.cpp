@@ -1,6 +1,5 @@
 #include "core/Context.h"
 
-#include "core/FeatureWindows.h"
 #include "core/MainHost.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -20,7 +19,6 @@ Context::Context(const QString &folder, const QString &settingsFile)
     , settings(std::make_unique<SettingsStore>(settingsFile))
     , dialogs(std::make_unique<Dialogs>())
     , desktop(std::make_unique<Desktop>())
-    , windows(std::make_unique<FeatureWindows>())
 {
     endProcess = [this] {
         ended = true;

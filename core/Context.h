@@ -2,8 +2,8 @@
 // What the programs treat as program-wide, owned in one place and passed to
 // every window: the program folder, the settings store, the display colours,
 // the platform services, and the main window as features see it
-// (core/MainHost.h). The loaded feature windows are kept in their own
-// object (core/FeatureWindows.h), reached through `windows`.
+// (core/MainHost.h). Services only: the feature windows belong to the
+// shell (core/FeatureWindows.h), which hands them to the features.
 // A test builds a fresh Context with temporary folders and queued answers.
 #include "platform/Color.h"
 
@@ -18,7 +18,6 @@ class Dialogs;
 class Desktop;
 class MainHost;
 class QWidget;
-struct FeatureWindows;
 
 struct DisplayColorsRec
 {
@@ -67,9 +66,6 @@ public:
     // The main window registers itself when it is made and withdraws (null)
     // when it goes.
     void setMainHost(MainHost *host);
-
-    // The loaded feature windows; see core/FeatureWindows.h.
-    std::unique_ptr<FeatureWindows> windows;
 
     // Ends the process at once without unloading other windows. The default
     // leaves the event loop; tests replace it to observe the call.

@@ -1,8 +1,12 @@
 #pragma once
-// The feature windows that are loaded, kept apart from Context's services so
-// that a feature sees another feature's window only where it includes this
-// header (the editor's keys reach the pop-up lists, the shell saves the
-// preview's and the font window's placement and unloads the preview last).
+// The feature windows that are loaded. The shell owns the one object of a
+// run (shell/QuillonApp.cpp: it outlives the main window, and the preview is
+// unloaded last) and hands it to the main window, which passes it to the
+// feature functions that need a window; a test without a main window owns
+// its own the same way. Context holds none of this: a feature sees another
+// feature's window only where it is handed this (the editor's keys reach the
+// pop-up lists, the shell saves the preview's and the font window's
+// placement).
 // Each window is made by its own feature's function when first needed (those
 // kept loaded for the whole run at the main window's start), which records
 // it here; a window that unloads deletes itself and its pointer becomes null.

@@ -7,8 +7,6 @@
 #include "editor/ColorTags.h"
 #include "platform/SrcBox.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr int kEnter = 13;
@@ -26,7 +24,7 @@ void chain(F &slot, G next)
     };
 }
 
-void keyPress(Context &ctx, MainHost &main, int &k)
+void keyPress(Context &ctx, FeatureWindows &windows, MainHost &main, int &k)
 {
     SrcBox *box = main.editor();
     ApplyTypingRule(ctx, box, k);
@@ -52,19 +50,19 @@ void keyPress(Context &ctx, MainHost &main, int &k)
             break;
         const QString name = CurrentTagName(box->textBefore(c, 129));
         if (!name.isEmpty())
-            ShowAttributeList(ctx, name);
+            ShowAttributeList(ctx, windows, name);
         break;
     }
     case '<':
         if (popUps && main.assistMode() != 0)
-            ShowTagList(ctx);
+            ShowTagList(ctx, windows);
         break;
     case '>':
-        HideTagList(ctx);
+        HideTagList(ctx, windows);
         break;
     case '=':
         if (popUps)
-            ShowValueList(ctx, box);
+            ShowValueList(ctx, windows, box);
         break;
     default:
         break;
@@ -73,21 +71,14 @@ void keyPress(Context &ctx, MainHost &main, int &k)
 
 } // namespace
 
-QPoint CaretPointTwips(QPoint caretPx, double tppX, double tppY, double mainLeft, double mainTop,
-                       double outerHeight, double innerHeight, double editorLeft, double editorTop)
-{
-    const double x = caretPx.x() * tppX + mainLeft + editorLeft;
-    const double y = caretPx.y() * tppY + mainTop + (outerHeight - innerHeight) + editorTop;
-    return QPoint(int(std::lround(x)), int(std::lround(y)));
-}
-
-void InstallEditorKeys(Context &ctx, MainHost &main)
+void InstallEditorKeys(Context &ctx, FeatureWindows &windows, MainHost &main)
 {
     SrcBox *box = main.editor();
     Context *c = &ctx;
+    FeatureWindows *w = &windows;
     MainHost *m = &main;
 
-    chain(box->onKeyPress, [c, m](int &k, int) { keyPress(*c, *m, k); });
+    chain(box->onKeyPress, [c, w, m](int &k, int) { keyPress(*c, *w, *m, k); });
     chain(box->onKeyDown, [box](int &code, int) {
         if (code == kF9)
             box->spanSelect(QStringLiteral("<>"));

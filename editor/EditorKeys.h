@@ -12,17 +12,11 @@
 // an input method is composing. A list opened here reads the caret's place
 // itself once the character is in (at a wrap point the caret has moved to
 // the next visual line by then), and takes the editor's keys while shown.
-#include <QPoint>
-
 class Context;
 class MainHost;
+struct FeatureWindows;
 
 // Installs the handlers on main's editor, chained after any installed
-// before. Call once, from the main window's wiring.
-void InstallEditorKeys(Context &ctx, MainHost &main);
-
-// CaretPoint in twips from the caret's pixel position in the editor, the
-// twips per pixel, and the main window's left, top, outer height and inner
-// height and the editor's left and top (all twips), rounded to whole twips.
-QPoint CaretPointTwips(QPoint caretPx, double tppX, double tppY, double mainLeft, double mainTop,
-                       double outerHeight, double innerHeight, double editorLeft, double editorTop);
+// before; the pop-up lists are those recorded in windows. Call once, from
+// the main window's wiring.
+void InstallEditorKeys(Context &ctx, FeatureWindows &windows, MainHost &main);

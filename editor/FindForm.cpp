@@ -156,11 +156,11 @@ void FindForm::closeEvent(QCloseEvent *e)
     e->ignore();
 }
 
-FindForm *ShowFindForm(Context &ctx)
+FindForm *ShowFindForm(Context &ctx, FeatureWindows &windows)
 {
-    if (!ctx.windows->findFormWin)
-        ctx.windows->findFormWin = new FindForm(ctx, ctx.mainWidget());
-    FindForm *f = ctx.windows->findFormWin;
+    if (!windows.findFormWin)
+        windows.findFormWin = new FindForm(ctx, ctx.mainWidget());
+    FindForm *f = windows.findFormWin;
     f->show();
     f->raise();
     f->activateWindow();

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class Context;
+struct FeatureWindows;
 class SrcBox;
 class QCheckBox;
 class QComboBox;
@@ -49,6 +50,6 @@ private:
     Context &m_ctx;
 };
 
-// Loads FindForm on first use (registering it in ctx.windows->findFormWin),
+// Loads FindForm on first use (registering it in windows.findFormWin),
 // shows and activates it. Returns the dialog.
-FindForm *ShowFindForm(Context &ctx);
+FindForm *ShowFindForm(Context &ctx, FeatureWindows &windows);

@@ -72,11 +72,12 @@ ColorNumber Setting::textColor(const QWidget *w)
     return fromQColor(w->palette().color(QPalette::WindowText));
 }
 
-Setting::Setting(Context &ctx)
+Setting::Setting(Context &ctx, FeatureWindows &windows)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint
                            | Qt::MSWindowsFixedSizeDialogHint)
     , m_ctx(ctx)
+    , m_windows(windows)
 {
     setObjectName(QStringLiteral("Setting"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -252,15 +253,15 @@ void Setting::Unload()
     Settings::write(s, Settings::colorTagFont, dc.tagfont);
     s.sync();
     // The next mnSetting loads a fresh dialog even before this one is gone.
-    if (m_ctx.windows->settingWin == this)
-        m_ctx.windows->settingWin = nullptr;
+    if (m_windows.settingWin == this)
+        m_windows.settingWin = nullptr;
 }
 
-Setting *ShowSetting(Context &ctx)
+Setting *ShowSetting(Context &ctx, FeatureWindows &windows)
 {
-    if (!ctx.windows->settingWin)
-        ctx.windows->settingWin = new Setting(ctx);
-    Setting *s = ctx.windows->settingWin;
+    if (!windows.settingWin)
+        windows.settingWin = new Setting(ctx, windows);
+    Setting *s = windows.settingWin;
     s->show();
     s->raise();
     s->activateWindow();

@@ -10,6 +10,7 @@
 #include <functional>
 
 class Context;
+struct FeatureWindows;
 class QComboBox;
 class QFrame;
 class QPushButton;
@@ -30,8 +31,9 @@ class Setting : public QWidget
 {
     Q_OBJECT
 public:
-    // Creates the dialog and runs its load steps from ctx.DisplayColors.
-    explicit Setting(Context &ctx);
+    // Creates the dialog and runs its load steps from ctx.DisplayColors;
+    // windows: where it is recorded while loaded.
+    Setting(Context &ctx, FeatureWindows &windows);
     ~Setting() override;
 
     QTabBar *TabStrip1 = nullptr;
@@ -59,9 +61,10 @@ protected:
 private:
     void Unload();
     Context &m_ctx;
+    FeatureWindows &m_windows;
     bool m_unloaded = false;
 };
 
 // Loads the dialog unless it is loaded (registering it in
-// ctx.windows->settingWin), shows and activates it.
-Setting *ShowSetting(Context &ctx);
+// windows.settingWin), shows and activates it.
+Setting *ShowSetting(Context &ctx, FeatureWindows &windows);

@@ -81,11 +81,11 @@ FontForm::FontForm(Context &ctx)
 
 FontForm::~FontForm() = default;
 
-FontForm *FontForm::instance(Context &ctx)
+FontForm *FontForm::instance(Context &ctx, FeatureWindows &windows)
 {
-    if (!ctx.windows->fontFormWin)
-        ctx.windows->fontFormWin = new FontForm(ctx);
-    return ctx.windows->fontFormWin;
+    if (!windows.fontFormWin)
+        windows.fontFormWin = new FontForm(ctx);
+    return windows.fontFormWin;
 }
 
 SrcBox *FontForm::target() const

@@ -17,6 +17,7 @@
 #include <array>
 
 class Context;
+struct FeatureWindows;
 class SrcBox;
 
 class FontForm : public QWidget
@@ -27,7 +28,7 @@ public:
     ~FontForm() override;
 
     // The loaded dialog, created hidden when it is not loaded.
-    static FontForm *instance(Context &ctx);
+    static FontForm *instance(Context &ctx, FeatureWindows &windows);
 
     void setTarget(SrcBox *box) { m_target = box; }
     SrcBox *target() const;

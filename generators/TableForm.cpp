@@ -46,11 +46,11 @@ TableForm::TableForm(Context &ctx)
 
 TableForm::~TableForm() = default;
 
-TableForm *TableForm::instance(Context &ctx)
+TableForm *TableForm::instance(Context &ctx, FeatureWindows &windows)
 {
-    if (!ctx.windows->tableFormWin)
-        ctx.windows->tableFormWin = new TableForm(ctx);
-    return ctx.windows->tableFormWin;
+    if (!windows.tableFormWin)
+        windows.tableFormWin = new TableForm(ctx);
+    return windows.tableFormWin;
 }
 
 SrcBox *TableForm::target() const

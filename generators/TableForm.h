@@ -16,6 +16,7 @@
 #include <array>
 
 class Context;
+struct FeatureWindows;
 class SrcBox;
 
 // The message when a table is held to Markup::kMaxTableCells cells.
@@ -29,7 +30,7 @@ public:
     ~TableForm() override;
 
     // The loaded dialog, created (hidden) when it is not loaded.
-    static TableForm *instance(Context &ctx);
+    static TableForm *instance(Context &ctx, FeatureWindows &windows);
 
     // The editor OK writes into; default: the main window's SrcBox.
     void setTarget(SrcBox *box) { m_target = box; }

@@ -39,11 +39,11 @@ WAKUform::WAKUform(Context &ctx)
 
 WAKUform::~WAKUform() = default;
 
-WAKUform *WAKUform::instance(Context &ctx)
+WAKUform *WAKUform::instance(Context &ctx, FeatureWindows &windows)
 {
-    if (!ctx.windows->wakuFormWin)
-        ctx.windows->wakuFormWin = new WAKUform(ctx);
-    return ctx.windows->wakuFormWin;
+    if (!windows.wakuFormWin)
+        windows.wakuFormWin = new WAKUform(ctx);
+    return windows.wakuFormWin;
 }
 
 SrcBox *WAKUform::target() const

@@ -16,6 +16,7 @@
 #include <array>
 
 class Context;
+struct FeatureWindows;
 class SrcBox;
 
 class WAKUform : public QWidget
@@ -25,7 +26,7 @@ public:
     explicit WAKUform(Context &ctx);
     ~WAKUform() override;
 
-    static WAKUform *instance(Context &ctx);
+    static WAKUform *instance(Context &ctx, FeatureWindows &windows);
 
     void setTarget(SrcBox *box) { m_target = box; }
     SrcBox *target() const;

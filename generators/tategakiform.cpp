@@ -28,11 +28,11 @@ tategakiform::tategakiform(Context &ctx)
 
 tategakiform::~tategakiform() = default;
 
-tategakiform *tategakiform::instance(Context &ctx)
+tategakiform *tategakiform::instance(Context &ctx, FeatureWindows &windows)
 {
-    if (!ctx.windows->tateFormWin)
-        ctx.windows->tateFormWin = new tategakiform(ctx);
-    return ctx.windows->tateFormWin;
+    if (!windows.tateFormWin)
+        windows.tateFormWin = new tategakiform(ctx);
+    return windows.tateFormWin;
 }
 
 SrcBox *tategakiform::target() const

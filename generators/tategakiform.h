@@ -13,6 +13,7 @@
 #include <array>
 
 class Context;
+struct FeatureWindows;
 class SrcBox;
 
 class tategakiform : public QWidget
@@ -22,7 +23,7 @@ public:
     explicit tategakiform(Context &ctx);
     ~tategakiform() override;
 
-    static tategakiform *instance(Context &ctx);
+    static tategakiform *instance(Context &ctx, FeatureWindows &windows);
 
     void setTarget(SrcBox *box) { m_target = box; }
     SrcBox *target() const;

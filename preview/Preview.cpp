@@ -42,12 +42,12 @@ bool writeCopy(const PreviewHost &host)
 
 } // namespace
 
-webform *PreviewWindow(Context &ctx)
+webform *PreviewWindow(Context &ctx, FeatureWindows &windows)
 {
-    if (ctx.windows->webformWin)
-        return ctx.windows->webformWin;
+    if (windows.webformWin)
+        return windows.webformWin;
     auto *w = new webform(ctx);
-    ctx.windows->webformWin = w;
+    windows.webformWin = w;
     if (QWidget *main = ctx.mainWidget()) {
         w->setWindowIcon(main->windowIcon());
         // Beside the main window, placed when it first appears: the main
@@ -84,18 +84,18 @@ namespace {
 
 // The preview window, told where the editor's caret is for the load asked
 // for next, when the user wants the preview to follow it.
-webform *followingPreview(Context &ctx, const PreviewHost &host)
+webform *followingPreview(Context &ctx, FeatureWindows &windows, const PreviewHost &host)
 {
-    webform *w = PreviewWindow(ctx);
+    webform *w = PreviewWindow(ctx, windows);
     if (host.caretElement)
         w->followCaret(host.caretElement());
     return w;
 }
 
 // The end of F5: the preview window shown, and the size of the copy.
-void showPreviewAndSize(Context &ctx, const QString &copyPath, const QPointer<QLabel> &label2)
+void showPreviewAndSize(Context &ctx, FeatureWindows &windows, const QString &copyPath, const QPointer<QLabel> &label2)
 {
-    PreviewWindow(ctx)->show();
+    PreviewWindow(ctx, windows)->show();
     const QFileInfo copy(copyPath);
     if (copyPath.isEmpty() || !copy.isFile())
         return;
@@ -103,20 +103,20 @@ void showPreviewAndSize(Context &ctx, const QString &copyPath, const QPointer<QL
         label2->setText(QString::number(copy.size()) + QStringLiteral("Byte"));
 }
 
-void showPreviewAndSize(Context &ctx, const PreviewHost &host)
+void showPreviewAndSize(Context &ctx, FeatureWindows &windows, const PreviewHost &host)
 {
-    showPreviewAndSize(ctx, host.copyPath, host.Label2);
+    showPreviewAndSize(ctx, windows, host.copyPath, host.Label2);
 }
 
 // After the external browser was brought to the front: once it has had
 // time to get there, the keys that reload it, then the end of F5. One wait
 // at a time, on a timer of the main window (the preview window without
 // one): whoever goes first ends it.
-void handOffAfterActivation(Context &ctx, const PreviewHost &host)
+void handOffAfterActivation(Context &ctx, FeatureWindows &windows, const PreviewHost &host)
 {
     QObject *owner = ctx.mainWidget();
     if (!owner)
-        owner = PreviewWindow(ctx);
+        owner = PreviewWindow(ctx, windows);
     static const QString name = QStringLiteral("browserHandOff");
     auto *timer = owner->findChild<QTimer *>(name, Qt::FindDirectChildrenOnly);
     if (!timer) {
@@ -127,18 +127,18 @@ void handOffAfterActivation(Context &ctx, const PreviewHost &host)
     }
     timer->disconnect();
     QObject::connect(timer, &QTimer::timeout, timer,
-                     [&ctx, copyPath = host.copyPath, label2 = QPointer<QLabel>(host.Label2)] {
+                     [&ctx, &windows, copyPath = host.copyPath, label2 = QPointer<QLabel>(host.Label2)] {
         ctx.desktop->sendKeys(QStringLiteral("^z^r"));
-        showPreviewAndSize(ctx, copyPath, label2);
+        showPreviewAndSize(ctx, windows, copyPath, label2);
     });
     timer->start();
 }
 
 } // namespace
 
-void PreviewNavigate(Context &ctx, const QString &path)
+void PreviewNavigate(Context &ctx, FeatureWindows &windows, const QString &path)
 {
-    PreviewWindow(ctx)->navigate(path);
+    PreviewWindow(ctx, windows)->navigate(path);
 }
 
 QString PreviewPageTitle(const QString &text)
@@ -150,7 +150,7 @@ QString PreviewPageTitle(const QString &text)
     return text.mid(s - 1, e - s);
 }
 
-void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
+void PreviewRrloadWab(Context &ctx, FeatureWindows &windows, const PreviewHost &host)
 {
     const QString &p = host.copyPath;
     // The preview copy from the editor, and the browser reloads it.
@@ -159,7 +159,7 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
             return;
         // Asked for, not waited for: the main window repaints while the
         // browser reloads, and reloadFinished tells of its end.
-        followingPreview(ctx, host)->refresh(p);
+        followingPreview(ctx, windows, host)->refresh(p);
     }
     // The external browser.
     if (host.browserFound && host.browserWanted) {
@@ -171,27 +171,27 @@ void PreviewRrloadWab(Context &ctx, const PreviewHost &host)
             if (!ctx.desktop->activateWindow(title)) {
                 // The browser's window is gone: a new one with the copy.
                 startBrowser(ctx, host);
-                PreviewWindow(ctx)->show();
+                PreviewWindow(ctx, windows)->show();
                 return;
             }
             // The browser gets 200 ms to come to the front before the keys;
             // the rest of F5 follows them. Events run meanwhile, so the
             // windows repaint; a later F5 within the wait takes its place.
-            handOffAfterActivation(ctx, host);
+            handOffAfterActivation(ctx, windows, host);
             return;
         }
         if (!startBrowser(ctx, host))
             return;
     }
-    showPreviewAndSize(ctx, host);
+    showPreviewAndSize(ctx, windows, host);
 }
 
-void PreviewTimerTick(Context &ctx, const PreviewHost &host)
+void PreviewTimerTick(Context &ctx, FeatureWindows &windows, const PreviewHost &host)
 {
     const QString &p = host.copyPath;
     if (!host.autoPreview || p.isEmpty() || !QFileInfo(p).isFile())
         return;
     if (!writeCopy(host))
         return;
-    followingPreview(ctx, host)->navigate(p);
+    followingPreview(ctx, windows, host)->navigate(p);
 }

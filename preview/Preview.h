@@ -9,6 +9,7 @@
 #include <functional>
 
 class Context;
+struct FeatureWindows;
 class QLabel;
 class webform;
 
@@ -35,9 +36,10 @@ struct PreviewHost
     QLabel *Label2 = nullptr;                             // preview copy size
 };
 
-// The preview window; created hidden when there is none (at its place right
-// of the main window, with the main window's icon).
-webform *PreviewWindow(Context &ctx);
+// The preview window recorded in windows; created hidden when there is none
+// (at its place right of the main window, with the main window's icon). The
+// routines below reach it through this.
+webform *PreviewWindow(Context &ctx, FeatureWindows &windows);
 
 // The preview: rewrites the preview copy from the editor and reloads the
 // browser; hands the copy to the external browser when wanted; shows the
@@ -46,14 +48,14 @@ webform *PreviewWindow(Context &ctx);
 // the reload is asked for: webform::reloadFinished tells of its end. An
 // external browser brought to the front gets its reload keys 200 ms later
 // from a timer, and the window and Label2 follow them.
-void PreviewRrloadWab(Context &ctx, const PreviewHost &host);
+void PreviewRrloadWab(Context &ctx, FeatureWindows &windows, const PreviewHost &host);
 
 // One tick of Timer1: with ATR ticked and a preview copy on disk, rewrite
 // the copy and navigate the browser to it. Nothing else.
-void PreviewTimerTick(Context &ctx, const PreviewHost &host);
+void PreviewTimerTick(Context &ctx, FeatureWindows &windows, const PreviewHost &host);
 
 // Navigates the preview browser to a local file (creating the window hidden).
-void PreviewNavigate(Context &ctx, const QString &path);
+void PreviewNavigate(Context &ctx, FeatureWindows &windows, const QString &path);
 
 // The title for activating the external browser: the text between the first
 // "<TITLE>" and the first "</TITLE>" (found without regard to case) as the

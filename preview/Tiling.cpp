@@ -36,11 +36,11 @@ void toNormalState(QWidget *w)
 
 } // namespace
 
-void ApplyTiling(Context &ctx, QWidget *mainWindow, TileKind kind)
+void ApplyTiling(Context &ctx, FeatureWindows &windows, QWidget *mainWindow, TileKind kind)
 {
     if (!mainWindow)
         return;
-    QWidget *preview = PreviewWindow(ctx);
+    QWidget *preview = PreviewWindow(ctx, windows);
     toNormalState(mainWindow);
     toNormalState(preview);
     QSize screen(1024, 768);

@@ -51,9 +51,10 @@ const char *const kNewHtmlText =
 
 } // namespace
 
-K7Qmain::K7Qmain(Context &ctx)
+K7Qmain::K7Qmain(Context &ctx, FeatureWindows &windows)
     : QMainWindow(nullptr)
     , m_ctx(ctx)
+    , m_windows(windows)
 {
     setObjectName(QStringLiteral("K7Qmain"));
     setWindowTitle(QStringLiteral("Quillon Pad"));
@@ -246,7 +247,7 @@ void K7Qmain::showEvent(QShowEvent *e)
     // appears once its page has loaded, appears just before this window.
     // (On X11 it appears without taking the keyboard.)
     if (!e->spontaneous() && !m_shownOnce && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        if (QWidget *preview = m_ctx.windows->webformWin.data(); preview && !preview->isVisible())
+        if (QWidget *preview = m_windows.webformWin.data(); preview && !preview->isVisible())
             preview->show();
     }
     m_shownOnce = true;

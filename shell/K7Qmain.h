@@ -24,6 +24,7 @@
 #include "core/RecentPages.h"
 
 class Context;
+struct FeatureWindows;
 class QMenu;
 class QMenuBar;
 class QSessionManager;
@@ -59,7 +60,9 @@ class K7Qmain : public QMainWindow, public MainHost
 {
     Q_OBJECT
 public:
-    explicit K7Qmain(Context &ctx);
+    // windows: the run's feature windows, which the shell owns and which
+    // outlive this window.
+    K7Qmain(Context &ctx, FeatureWindows &windows);
     ~K7Qmain() override;
 
     // --- what features may use (MainHost) ---
@@ -240,6 +243,7 @@ private:
     void makeFontForm();
 
     Context &m_ctx;
+    FeatureWindows &m_windows;
     bool m_unloaded = false;
     QString m_dialogDir;          // the file dialog's initial directory
 };

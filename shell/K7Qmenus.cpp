@@ -95,7 +95,7 @@ void K7Qmain::createEditMenu(QMenuBar *bar)
         srcBox->setSelStart(0);
         srcBox->setSelLength(srcBox->length());
     });
-    connect(mnSerch, &QAction::triggered, this, [this] { ShowFindForm(m_ctx); });
+    connect(mnSerch, &QAction::triggered, this, [this] { ShowFindForm(m_ctx, m_windows); });
 }
 
 void K7Qmain::createInsertMenu(QMenuBar *bar)
@@ -107,11 +107,11 @@ void K7Qmain::createInsertMenu(QMenuBar *bar)
     mnColPic = menuItem(mnInsert, QStringLiteral("mnColPic"), QStringLiteral("RGBカラーコード"), QKeySequence(Qt::Key_F4));
     mnFont = menuItem(mnInsert, QStringLiteral("mnFont"), QStringLiteral("文字の装飾"), QKeySequence(Qt::Key_F3));
     tatefrm = menuItem(mnInsert, QStringLiteral("tatefrm"), QStringLiteral("縦書き"), QKeySequence(Qt::Key_F2));
-    connect(mnTable, &QAction::triggered, this, [this] { TableForm::instance(m_ctx)->show(); });
-    connect(mnTxtBox, &QAction::triggered, this, [this] { WAKUform::instance(m_ctx)->show(); });
+    connect(mnTable, &QAction::triggered, this, [this] { TableForm::instance(m_ctx, m_windows)->show(); });
+    connect(mnTxtBox, &QAction::triggered, this, [this] { WAKUform::instance(m_ctx, m_windows)->show(); });
     connect(mnColPic, &QAction::triggered, static_cast<MainPalette *>(pic1), &MainPalette::showPalette);
-    connect(mnFont, &QAction::triggered, this, [this] { FontForm::instance(m_ctx)->show(); });
-    connect(tatefrm, &QAction::triggered, this, [this] { tategakiform::instance(m_ctx)->show(); });
+    connect(mnFont, &QAction::triggered, this, [this] { FontForm::instance(m_ctx, m_windows)->show(); });
+    connect(tatefrm, &QAction::triggered, this, [this] { tategakiform::instance(m_ctx, m_windows)->show(); });
 }
 
 void K7Qmain::createViewMenu(QMenuBar *bar)
@@ -122,9 +122,9 @@ void K7Qmain::createViewMenu(QMenuBar *bar)
     ShowH = menuItem(view, QStringLiteral("ShowH"), QStringLiteral("左右に並べる"));
     ShowZ = menuItem(view, QStringLiteral("ShowZ"), QStringLiteral("重ねて表示"));
     mncoldsp = menuItem(view, QStringLiteral("mncoldsp"), QStringLiteral("色分け表示する "), QKeySequence(Qt::Key_F11));
-    connect(ShowV, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowV); });
-    connect(ShowH, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowH); });
-    connect(ShowZ, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, this, TileKind::ShowZ); });
+    connect(ShowV, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, m_windows, this, TileKind::ShowV); });
+    connect(ShowH, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, m_windows, this, TileKind::ShowH); });
+    connect(ShowZ, &QAction::triggered, this, [this] { ApplyTiling(m_ctx, m_windows, this, TileKind::ShowZ); });
     connect(mncoldsp, &QAction::triggered, this, &K7Qmain::mncoldspClick);
     QMenu *mnFontsize = view->addMenu(QStringLiteral("フォントサイズ"));
     mnFontsize->setObjectName(QStringLiteral("mnFontsize"));
@@ -136,7 +136,7 @@ void K7Qmain::createViewMenu(QMenuBar *bar)
     }
     mnFS[1]->setChecked(true);
     mnSetting = menuItem(view, QStringLiteral("mnSetting"), QStringLiteral("詳細設定"));
-    connect(mnSetting, &QAction::triggered, this, [this] { ShowSetting(m_ctx); });
+    connect(mnSetting, &QAction::triggered, this, [this] { ShowSetting(m_ctx, m_windows); });
 }
 
 void K7Qmain::createDoingMenu(QMenuBar *bar)

@@ -30,12 +30,12 @@ int ShellOpen(Context &ctx, QWidget *owner, const QString &path)
     return ctx.desktop->shellOpen(owner, path);
 }
 
-K7Qmain *Main(Context &ctx, const QString &commandLine)
+K7Qmain *Main(Context &ctx, FeatureWindows &windows, const QString &commandLine)
 {
     QString start = commandLine;                                   // the start path, without quotes
     start.remove(QLatin1Char('"'));
     LoadDisplayColors(ctx);
-    auto *main = new K7Qmain(ctx);                                 // loaded, then shown
+    auto *main = new K7Qmain(ctx, windows);                                 // loaded, then shown
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     main->Load();
     main->show();

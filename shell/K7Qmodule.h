@@ -5,6 +5,7 @@
 #include <QString>
 
 class Context;
+struct FeatureWindows;
 class K7Qmain;
 class QWidget;
 
@@ -17,5 +18,6 @@ int ShellOpen(Context &ctx, QWidget *owner, const QString &path);
 // The start routine: display colours, the main window and its load step,
 // the placement of the preview and font windows, and the page named on the
 // command line (the arguments joined by blanks; quotes are removed). The
-// main window, which the caller deletes at the end of the run.
-K7Qmain *Main(Context &ctx, const QString &commandLine);
+// main window, which the caller deletes at the end of the run, before it
+// unloads the preview of windows and lets windows go.
+K7Qmain *Main(Context &ctx, FeatureWindows &windows, const QString &commandLine);

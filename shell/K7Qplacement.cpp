@@ -82,15 +82,15 @@ void K7Qmain::changeEvent(QEvent *e)
 
 void K7Qmain::placeListform()
 {
-    if (Listform *lf = m_ctx.windows->listformWin.data())
+    if (Listform *lf = m_windows.listformWin.data())
         lf->move(frameGeometry().x() + Twips::toPxX(600), frameGeometry().y() + Twips::toPxY(600));
 }
 
 void K7Qmain::saveWindowPlacements()
 {
     // A preview window that the user closed keeps its last stored placement.
-    if (m_ctx.windows->webformWin)
-        SaveFormPlacement(m_ctx, m_ctx.windows->webformWin, Settings::previewWindow);
-    if (m_ctx.windows->fontFormWin)
-        SaveFormPlacement(m_ctx, m_ctx.windows->fontFormWin, Settings::fontWindow);
+    if (m_windows.webformWin)
+        SaveFormPlacement(m_ctx, m_windows.webformWin, Settings::previewWindow);
+    if (m_windows.fontFormWin)
+        SaveFormPlacement(m_ctx, m_windows.fontFormWin, Settings::fontWindow);
 }

@@ -34,7 +34,7 @@ void K7Qmain::wireSubsystems()
 {
     auto *palette = static_cast<MainPalette *>(pic1);
     connect(image1, &ClickLabel::clicked, palette, &MainPalette::showPalette);
-    InstallEditorKeys(m_ctx, *this);
+    InstallEditorKeys(m_ctx, m_windows, *this);
     installWindowKeys();
     InstallEditorMouseAndDrop(m_ctx, *this);
     installList1();
@@ -155,12 +155,12 @@ void K7Qmain::loadPaletteStep()
 
 void K7Qmain::navigatePreview(const QString &path)
 {
-    PreviewNavigate(m_ctx, path);
+    PreviewNavigate(m_ctx, m_windows, path);
 }
 
 void K7Qmain::previewTitleStep()
 {
-    webform *preview = PreviewWindow(m_ctx);
+    webform *preview = PreviewWindow(m_ctx, m_windows);
     // The engine takes long to start: this window is painted first.
     preview->startAfterFirstPaint(firstPaint());
     preview->navigate(m_ctx.file(QStringLiteral("\\Title.htm")));
@@ -175,15 +175,15 @@ void K7Qmain::lookUpBrowserStep()
 
 void K7Qmain::srcValdt()
 {
-    if (m_ctx.windows->fontFormWin)
-        m_ctx.windows->fontFormWin->K7QSrcValdt();
+    if (m_windows.fontFormWin)
+        m_windows.fontFormWin->K7QSrcValdt();
 }
 
 void K7Qmain::mnAsistClick(int index)
 {
     for (int i = 0; i < 6; ++i)
         mnAsist[i]->setChecked(i == index);
-    ReloadAssistance(m_ctx);
+    ReloadAssistance(m_ctx, m_windows);
 }
 
 void K7Qmain::mnNsClick()
@@ -215,19 +215,19 @@ PreviewHost K7Qmain::previewHost()
 
 void K7Qmain::RrloadWab()
 {
-    PreviewRrloadWab(m_ctx, previewHost());
+    PreviewRrloadWab(m_ctx, m_windows, previewHost());
 }
 
 void K7Qmain::Timer1Tick()
 {
-    PreviewTimerTick(m_ctx, previewHost());
+    PreviewTimerTick(m_ctx, m_windows, previewHost());
 }
 
 void K7Qmain::startupAfterShow()
 {
     // A new user's preview goes beside the main window when it first shows;
     // once a placement is stored, that one.
-    webform *preview = PreviewWindow(m_ctx);
+    webform *preview = PreviewWindow(m_ctx, m_windows);
     if (HasStoredPosition(m_ctx, Settings::previewWindow)) {
         preview->beforeFirstShow = nullptr;
         RestoreFormPlacement(m_ctx, preview, Settings::previewWindow);
@@ -247,5 +247,5 @@ void K7Qmain::makeFontForm()
 {
     if (!std::exchange(m_fontFormDue, false))
         return;
-    RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx), Settings::fontWindow);
+    RestoreFormPlacement(m_ctx, FontForm::instance(m_ctx, m_windows), Settings::fontWindow);
 }

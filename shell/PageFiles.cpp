@@ -314,7 +314,7 @@ void K7Qmain::Command2Click()
     // done; a failure is told after it, as the copy shows the text anyway.
     PreviewHost host = previewHost();
     host.copyWritten = copyWritten;
-    PreviewRrloadWab(m_ctx, host);
+    PreviewRrloadWab(m_ctx, m_windows, host);
     if (!failed.isEmpty())
         reportSaveFailure(failed, error);
 }

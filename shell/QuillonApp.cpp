@@ -51,15 +51,17 @@ int runQuillon(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const ProgramFolders folders = locateProgramFolders(QCoreApplication::applicationDirPath(), DictFiles::allFileNames());
     Context ctx(folders.program, SettingsStore::defaultPath());
+    // The feature windows of the run: they outlive the main window.
+    FeatureWindows windows;
     ctx.shippedFolder = folders.shipped;
     ctx.executableFolder = folders.executables;
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    const QPointer<K7Qmain> main = Main(ctx, startCommandLine(args, QDir::currentPath()));
+    const QPointer<K7Qmain> main = Main(ctx, windows, startCommandLine(args, QDir::currentPath()));
     const int rc = app.exec();
     // The preview is a window of its own that goes only when closed; its web
     // page must go before the engine is torn down with the application.
-    delete ctx.windows->webformWin.data();
+    delete windows.webformWin.data();
     delete main.data();
     return rc;
 }

@@ -50,9 +50,9 @@ struct App
     K7Qmain *w = nullptr;
     Context &ctx() { return *env.ctx; }
     SrcBox *box() { return w->editor(); }
-    Listform *listform() { return ctx().windows->listformWin.data(); }
-    tagproplist *attrs() { return ctx().windows->tagproplistWin.data(); }
-    proplist *values() { return ctx().windows->proplistWin.data(); }
+    Listform *listform() { return env.windows.listformWin.data(); }
+    tagproplist *attrs() { return env.windows.tagproplistWin.data(); }
+    proplist *values() { return env.windows.proplistWin.data(); }
 
     // testDictionaries: the small dictionary 1 above instead of the shipped one.
     explicit App(bool testDictionaries = true)

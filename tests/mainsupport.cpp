@@ -17,10 +17,10 @@ QObject *mainWindowPart(K7Qmain *w, const QString &name)
     return w->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
 }
 
-K7Qmain *loadMainWindow(Context &ctx, bool show, bool *loaded)
+K7Qmain *loadMainWindow(Context &ctx, FeatureWindows &windows, bool show, bool *loaded)
 {
     LoadDisplayColors(ctx);
-    auto *w = new K7Qmain(ctx);
+    auto *w = new K7Qmain(ctx, windows);
     const bool ok = w->Load();
     if (loaded)
         *loaded = ok;
@@ -33,7 +33,7 @@ bool TestEnv::loadMain(bool show)
 {
     closeMain();
     bool loaded = false;
-    main = loadMainWindow(*ctx, show, &loaded);
+    main = loadMainWindow(*ctx, windows, show, &loaded);
     m_deleteMain = [this] { delete main.data(); };
     return loaded;
 }
@@ -41,7 +41,7 @@ bool TestEnv::loadMain(bool show)
 K7Qmain *TestEnv::startMain(const QString &commandLine)
 {
     closeMain();
-    main = Main(*ctx, commandLine);
+    main = Main(*ctx, windows, commandLine);
     m_deleteMain = [this] { delete main.data(); };
     return main;
 }

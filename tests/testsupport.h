@@ -17,7 +17,7 @@ class K7Qmain;
 // The main window over ctx's folders and settings as the tests load it: the
 // display colours read, the window made, its load step run, and shown unless
 // show is false. *loaded: the load step's answer.
-K7Qmain *loadMainWindow(Context &ctx, bool show = true, bool *loaded = nullptr);
+K7Qmain *loadMainWindow(Context &ctx, FeatureWindows &windows, bool show = true, bool *loaded = nullptr);
 
 // A control or menu item of the main window by the name the window gives
 // it: its controls are its own, so tests find them as a user would, by
@@ -41,6 +41,9 @@ struct TestEnv
     QString programFolder;     // root/program, a copy of data/
     QString configFile;        // root/config/Quillon/Quillon.conf
     std::unique_ptr<Context> ctx;
+    // The feature windows, owned as the program's start owns them. Each is
+    // made over the Context in use then: a test replaces ctx before any.
+    FeatureWindows windows;
 
     // A new Context over the same folders (a "next start").
     std::unique_ptr<Context> makeContext() const;

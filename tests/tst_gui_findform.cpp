@@ -49,9 +49,9 @@ private slots:
         writeBytes(env->path(QStringLiteral("page.htm")), QByteArrayLiteral("<HTML>\r\n"));
         w->HtmFileOpen(env->path(QStringLiteral("page.htm")));
         QVERIFY(!w->previewCopyPath().isEmpty());
-        QVERIFY(!env->ctx->windows->findFormWin);
+        QVERIFY(!env->windows.findFormWin);
         control<QAction>(w, "mnSerch")->trigger();
-        f = env->ctx->windows->findFormWin;
+        f = env->windows.findFormWin;
         QVERIFY(f);
         QVERIFY(f->isVisible());
     }
@@ -59,7 +59,7 @@ private slots:
     {
         env->closeMain();   // it owns the dialog
         w = nullptr;
-        QVERIFY(!env->ctx->windows->findFormWin);
+        QVERIFY(!env->windows.findFormWin);
         env.reset();
     }
 
@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(f->isVisible(), how == QLatin1String("escape"));
         // Opening again shows the same dialog with its history.
         control<QAction>(w, "mnSerch")->trigger();
-        QCOMPARE(env->ctx->windows->findFormWin.data(), before.data());
+        QCOMPARE(env->windows.findFormWin.data(), before.data());
         QVERIFY(f->isVisible());
         QCOMPARE(historyRows(), QStringList{"abc"});
     }

@@ -47,8 +47,8 @@ private slots:
 void TstGuiFontForm::creationState()
 {
     TestEnv env;
-    FontForm *f = FontForm::instance(*env.ctx);
-    QCOMPARE(env.ctx->windows->fontFormWin.data(), f);
+    FontForm *f = FontForm::instance(*env.ctx, env.windows);
+    QCOMPARE(env.windows.fontFormWin.data(), f);
     QVERIFY(!f->isVisible());
     QCOMPARE(f->windowTitle(), QStringLiteral("Font Style"));
     QCOMPARE(f->Fval[1]->currentText(), QStringLiteral("ＭＳ Ｐゴシック"));
@@ -250,7 +250,7 @@ void TstGuiFontForm::heights()
 void TstGuiFontForm::hideKeysAndCloseBox()
 {
     TestEnv env;
-    QPointer<FontForm> f = FontForm::instance(*env.ctx);
+    QPointer<FontForm> f = FontForm::instance(*env.ctx, env.windows);
     for (int key : {int(Qt::Key_Escape), int(Qt::Key_Return)}) {
         f->show();
         QVERIFY(QTest::qWaitForWindowActive(f));
@@ -265,7 +265,7 @@ void TstGuiFontForm::hideKeysAndCloseBox()
     f->show();
     f->close();
     QTRY_VERIFY(f.isNull());
-    QVERIFY(env.ctx->windows->fontFormWin.isNull());
+    QVERIFY(env.windows.fontFormWin.isNull());
 }
 
 QTEST_MAIN(TstGuiFontForm)

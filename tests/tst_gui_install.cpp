@@ -264,11 +264,12 @@ private slots:
             ctx.shippedFolder = folders.shipped;
             ctx.executableFolder = folders.executables;
             ctx.endProcess = [] {};
-            auto *w = loadMainWindow(ctx, false);
-            const bool listed = ctx.windows->listformWin && ctx.windows->listformWin->List1->entries().contains(QStringLiteral("RUBY"));
+            FeatureWindows windows;
+            auto *w = loadMainWindow(ctx, windows, false);
+            const bool listed = windows.listformWin && windows.listformWin->List1->entries().contains(QStringLiteral("RUBY"));
             delete w;
             // As the program does at its end: the web page goes before the engine.
-            delete ctx.windows->webformWin.data();
+            delete windows.webformWin.data();
             QCoreApplication::processEvents();
             QVERIFY(listed);
             QCOMPARE(ctx.file(QStringLiteral("\\Title.htm")), shipped + QStringLiteral("/Title.htm"));

@@ -2,7 +2,6 @@
 // the real main window.
 #include "assisttest.h"
 
-#include "editor/EditorKeys.h"
 #include "platform/Twips.h"
 
 #include <QDialog>
@@ -19,8 +18,6 @@ class TestKeys : public QObject
 {
     Q_OBJECT
 private slots:
-    void caretPointFormula_data();
-    void caretPointFormula();
     void enterKey_data();
     void enterKey();
     void enterTwiceAfterBr();
@@ -52,30 +49,6 @@ private slots:
     void keysInABurstKeepTheirOrder();
     void wholeRoad();
 };
-
-void TestKeys::caretPointFormula_data()
-{
-    QTest::addColumn<QPoint>("caretPx");
-    QTest::addColumn<double>("tpp");
-    QTest::addColumn<QList<double>>("geom");   // left, top, outerH, innerH, edLeft, edTop
-    QTest::addColumn<QPoint>("expected");
-    QTest::newRow("origin") << QPoint(0, 0) << 15.0 << QList<double>{0, 0, 0, 0, 0, 0} << QPoint(0, 0);
-    QTest::newRow("96 dpi") << QPoint(10, 20) << 15.0 << QList<double>{1500, 3000, 9000, 8100, 0, 0}
-                            << QPoint(150 + 1500, 300 + 3000 + 900);
-    QTest::newRow("editor offset") << QPoint(3, 4) << 15.0 << QList<double>{100, 200, 500, 400, 60, 90}
-                                   << QPoint(45 + 100 + 60, 60 + 200 + 100 + 90);
-    QTest::newRow("120 dpi rounds") << QPoint(7, 7) << 12.0 << QList<double>{0.4, 0.6, 0, 0, 0, 0}
-                                    << QPoint(84, 85);
-}
-
-void TestKeys::caretPointFormula()
-{
-    QFETCH(QPoint, caretPx);
-    QFETCH(double, tpp);
-    QFETCH(QList<double>, geom);
-    QFETCH(QPoint, expected);
-    QCOMPARE(CaretPointTwips(caretPx, tpp, tpp, geom[0], geom[1], geom[2], geom[3], geom[4], geom[5]), expected);
-}
 
 void TestKeys::enterKey_data()
 {

@@ -59,8 +59,8 @@ int runScenario()
     for (int i = 0; i < 3; ++i)   // a second message must not wait for a click
         env.ctx->dialogs->queueAnswer(Dialogs::Ok);
     // The preview's engine up first: it cannot start under the limit.
-    if (env.ctx->windows->webformWin) {
-        QSignalSpy loaded(env.ctx->windows->webformWin->srcbox1, &QWebEngineView::loadFinished);
+    if (env.windows.webformWin) {
+        QSignalSpy loaded(env.windows.webformWin->srcbox1, &QWebEngineView::loadFinished);
         loaded.wait(20000);
     }
     ChildProcess::limitFileSize();

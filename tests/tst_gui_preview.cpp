@@ -1,12 +1,10 @@
-// The preview window over the real web engine (offscreen), the preview
-// routines with a stand-in for the main window's controls, and tiling
-// applied to real windows.
-#include "core/FirstPaint.h"
-#include "platform/Codec.h"
+// The preview window over the real web engine (offscreen): its controls,
+// the pages it shows (charsets, the label of pages served without a
+// declaration, large pages), the refresh that keeps the place and tells of
+// its end, navigation, and pages' scripts.
 #include "platform/Twips.h"
 #include "preview/Preview.h"
 #include "preview/PreviewScheme.h"
-#include "preview/Tiling.h"
 #include "preview/webform.h"
 #include "testsupport.h"
 #include "webtest.h"
@@ -30,40 +28,6 @@ using webtest::evalJs;
 using webtest::kLoadTimeout;
 
 namespace {
-
-
-// What the main window gives the preview routines, kept in plain members.
-struct PageStandIn
-{
-    QString copyPath;
-    QString text;
-    int writes = 0;
-    bool failWrites = false;
-    qint64 nsId = 0;
-    QLabel label2;
-    bool autoPreview = false;
-
-    PreviewHost host()
-    {
-        PreviewHost h;
-        h.copyPath = copyPath;
-        h.pageText = [this] { return text; };
-        h.writePage = [this](const QString &path) {
-            ++writes;
-            if (failWrites)
-                return false;
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return false;
-            const QByteArray bytes = Codec::encode(text + QStringLiteral("\r\n"));
-            return f.write(bytes) == bytes.size();
-        };
-        h.autoPreview = autoPreview;
-        h.NsId = &nsId;
-        h.Label2 = &label2;
-        return h;
-    }
-};
 
 QString bodyText(QWebEngineView *view)
 {
@@ -98,49 +62,24 @@ private slots:
     void navigationButtons();
     void hostileScriptsDoNotBlock();
 
-    void rrloadWabRewritesCopyAndReloads();
-    void rrloadWabWithoutCopy_data();
-    void rrloadWabWithoutCopy();
-    void rrloadWabWriteFailureEndsSilently();
-    void recreatedWindowShowsCopy();
-    void autoPreviewTicks();
-    void autoPreviewOffDoesNothing();
-
-    void widthList_data();
-    void widthList();
-    void widthListIgnoredWhenMaximised();
-    void resizeRule_data();
-    void resizeRule();
-    void keysHandFocusToEditor();
-    void keysInWidgetsAddedLater_data();
-    void engineWaitsForTheFirstPaint_data();
-    void engineWaitsForTheFirstPaint();
-    void keysInWidgetsAddedLater();
-    void label1ClickReturnsToEditor();
-
-    void tilingAppliedToWindows();
-
 private:
     webform *loadedWindow(const QString &path);
     QString writePage(const QString &name, const QByteArray &bytes);
 
     std::unique_ptr<TestEnv> env;
-    std::unique_ptr<PageStandIn> page;
     QString pageDir;
 };
 
 void TstGuiPreview::init()
 {
     env = std::make_unique<TestEnv>();
-    page = std::make_unique<PageStandIn>();
     pageDir = env->path(QStringLiteral("site dir"));
     QDir().mkpath(pageDir);
 }
 
 void TstGuiPreview::cleanup()
 {
-    delete env->ctx->windows->webformWin.data();
-    page.reset();
+    delete env->windows.webformWin.data();
     env.reset();
 }
 
@@ -153,7 +92,7 @@ QString TstGuiPreview::writePage(const QString &name, const QByteArray &bytes)
 
 webform *TstGuiPreview::loadedWindow(const QString &path)
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
     w->navigate(path);
     if (!QTest::qWaitFor([&] { return loaded.count() > 0; }, kLoadTimeout))
@@ -163,9 +102,9 @@ webform *TstGuiPreview::loadedWindow(const QString &path)
 
 void TstGuiPreview::windowControls()
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QVERIFY(w);
-    QCOMPARE(PreviewWindow(*env->ctx), w);   // one window while it lives
+    QCOMPARE(PreviewWindow(*env->ctx, env->windows), w);   // one window while it lives
     QVERIFY(!w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("IE PreView"));
     QStringList items;
@@ -211,7 +150,7 @@ void TstGuiPreview::titlePageShowsWindowWhenLoaded()
 {
     const QString title = env->ctx->file(QStringLiteral("\\Title.htm"));
     QVERIFY(QFile::exists(title));
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QVERIFY(!w->isVisible());
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
     QSignalSpy complete(w, &webform::navigateComplete);
@@ -410,7 +349,7 @@ void TstGuiPreview::reloadFinishedEndsTheRefresh()
 
 void TstGuiPreview::refreshWithNothingToShowStillEnds()
 {
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy finished(w, &webform::reloadFinished);
     w->refresh();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
@@ -450,7 +389,7 @@ void TstGuiPreview::largeUndeclaredPageReadAsLabelled()
         bytes += line;
     bytes += "<div>" + last + "</div></body></html>\r\n";
     const QString path = writePage(QStringLiteral("large.htm"), bytes);
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy finished(w, &webform::reloadFinished);
     w->navigate(path);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
@@ -495,7 +434,7 @@ void TstGuiPreview::navigationButtons()
 {
     const QString a = writePage(QStringLiteral("a.htm"), "<html><body>page a</body></html>");
     const QString b = writePage(QStringLiteral("b.htm"), "<html><body>page b</body></html>");
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     // Nothing to go back to: ignored.
     w->Command1[0]->click();
     w->Command1[1]->click();
@@ -531,339 +470,7 @@ void TstGuiPreview::hostileScriptsDoNotBlock()
         if (!before.contains(t) && t != w && t->isVisible())
             added << t;
     QVERIFY2(added.isEmpty(), "a script opened a window");
-    QVERIFY(env->ctx->windows->webformWin);
-}
-
-void TstGuiPreview::rrloadWabRewritesCopyAndReloads()
-{
-    page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html><body>old</body></html>\r\n");
-    webform *w = loadedWindow(page->copyPath);
-    QVERIFY(w);
-    w->hide();
-    QCOMPARE(bodyText(w->srcbox1), QStringLiteral("old"));
-
-    page->text = QStringLiteral("<html>\r\n<body>新しい本文</body>\r\n</html>");
-    QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
-    PreviewRrloadWab(*env->ctx, page->host());
-    const QByteArray expected = Codec::encode(page->text) + "\r\n";
-    QCOMPARE(readBytes(page->copyPath), expected);
-    QVERIFY(w->isVisible());
-    QCOMPARE(page->label2.text(), QString::number(expected.size()) + QStringLiteral("Byte"));
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeout);
-    QCOMPARE(bodyText(w->srcbox1), QStringLiteral("新しい本文"));
-    QCOMPARE(page->nsId, qint64(0));   // no external browser wanted
-}
-
-void TstGuiPreview::rrloadWabWithoutCopy_data()
-{
-    QTest::addColumn<bool>("pageOpen");
-    QTest::newRow("no page open") << false;
-    QTest::newRow("preview copy deleted") << true;
-}
-
-void TstGuiPreview::rrloadWabWithoutCopy()
-{
-    QFETCH(bool, pageOpen);
-    if (pageOpen)
-        page->copyPath = pageDir + QStringLiteral("/vanttmpgone.htm");
-    page->text = QStringLiteral("<html>text</html>");
-    page->label2.setText(QStringLiteral("99Byte"));
-    PreviewRrloadWab(*env->ctx, page->host());
-    QCOMPARE(page->writes, 0);
-    if (pageOpen)
-        QVERIFY(!QFile::exists(page->copyPath));
-    QVERIFY(env->ctx->windows->webformWin);
-    QVERIFY(env->ctx->windows->webformWin->isVisible());
-    QCOMPARE(page->label2.text(), QStringLiteral("99Byte"));
-}
-
-void TstGuiPreview::rrloadWabWriteFailureEndsSilently()
-{
-    page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html>kept</html>\r\n");
-    page->failWrites = true;
-    page->label2.setText(QStringLiteral("99Byte"));
-    PreviewRrloadWab(*env->ctx, page->host());
-    QCOMPARE(page->writes, 1);
-    QVERIFY(!env->ctx->windows->webformWin || !env->ctx->windows->webformWin->isVisible());
-    QCOMPARE(page->label2.text(), QStringLiteral("99Byte"));
-    QCOMPARE(readBytes(page->copyPath), QByteArray("<html>kept</html>\r\n"));
-}
-
-void TstGuiPreview::recreatedWindowShowsCopy()
-{
-    webform *first = PreviewWindow(*env->ctx);
-    first->show();
-    QVERIFY(first->close());
-    QTRY_VERIFY(!env->ctx->windows->webformWin);   // closing unloads it
-
-    page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html></html>\r\n");
-    page->text = QStringLiteral("<html><body>after reopening</body></html>");
-    PreviewRrloadWab(*env->ctx, page->host());
-    webform *w = env->ctx->windows->webformWin;
-    QVERIFY(w);
-    QVERIFY(w->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(w->Label1->text(), page->copyPath, kLoadTimeout);
-    QCOMPARE(bodyText(w->srcbox1), QStringLiteral("after reopening"));
-}
-
-void TstGuiPreview::autoPreviewTicks()
-{
-    page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html>old</html>\r\n");
-    page->autoPreview = true;
-    page->text = QStringLiteral("<html><body>自動</body></html>");
-    page->label2.setText(QStringLiteral("1Byte"));
-    webform *w = PreviewWindow(*env->ctx);
-    QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
-    QTimer timer;   // Timer1 with a short interval
-    timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] { PreviewTimerTick(*env->ctx, page->host()); });
-    timer.start();
-    // Rewritten again and again although the text stays the same.
-    QTRY_VERIFY_WITH_TIMEOUT(page->writes >= 3, kLoadTimeout);
-    timer.stop();
-    // On a busy machine every tick may come before the last load ended and
-    // start it again: the load finishes once the ticks stop.
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, kLoadTimeout);
-    QCOMPARE(readBytes(page->copyPath), Codec::encode(page->text) + "\r\n");
-    // The last tick's reload may still be replacing the document: compare the very
-    // reading that succeeded, not a second one (QTRY_COMPARE reads again at the end).
-    QString shown;
-    const bool settled = QTest::qWaitFor([&] { return (shown = bodyText(w->srcbox1)) == QStringLiteral("自動"); }, kLoadTimeout);
-    QVERIFY2(settled, qPrintable(QStringLiteral("shown: ") + shown));
-    QCOMPARE(w->Label1->text(), page->copyPath);
-    QCOMPARE(page->label2.text(), QStringLiteral("1Byte"));
-    QCOMPARE(page->nsId, qint64(0));
-}
-
-void TstGuiPreview::autoPreviewOffDoesNothing()
-{
-    page->copyPath = writePage(QStringLiteral("vanttmpindex.htm"), "<html>old</html>\r\n");
-    page->text = QStringLiteral("<html>new</html>");
-    page->autoPreview = false;
-    PreviewTimerTick(*env->ctx, page->host());
-    QCOMPARE(page->writes, 0);
-    // On, but the copy is gone: nothing is written either.
-    page->autoPreview = true;
-    QVERIFY(QFile::remove(page->copyPath));
-    PreviewTimerTick(*env->ctx, page->host());
-    QCOMPARE(page->writes, 0);
-    QVERIFY(!QFile::exists(page->copyPath));
-}
-
-void TstGuiPreview::widthList_data()
-{
-    QTest::addColumn<QString>("text");   // "#n": choose list entry n
-    QTest::addColumn<int>("width");
-    QTest::newRow("choose 640") << "#2" << 640;
-    QTest::newRow("choose 320") << "#0" << 320;
-    QTest::newRow("choose 1024") << "#4" << 1024;
-    QTest::newRow("typed 500.6 settles on 501") << "500.6" << 501;
-    QTest::newRow("typed with blanks") << " 3 20" << 320;
-    QTest::newRow("typed hexadecimal") << "&H200" << 512;
-}
-
-void TstGuiPreview::widthList()
-{
-    QFETCH(QString, text);
-    QFETCH(int, width);
-    webform *w = PreviewWindow(*env->ctx);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    if (text.startsWith(QLatin1Char('#')))
-        w->Combo2->setCurrentIndex(text.mid(1).toInt());
-    else
-        w->Combo2->setEditText(text);
-    QTRY_COMPARE(w->srcbox1->width(), width);
-    QCOMPARE(w->width(), w->srcbox1->x() + width);
-    QTRY_COMPARE(w->Combo2->currentText(), QString::number(width));
-}
-
-void TstGuiPreview::widthListIgnoredWhenMaximised()
-{
-    webform *w = PreviewWindow(*env->ctx);
-    w->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTRY_VERIFY(w->isMaximized());
-    QTRY_VERIFY(w->width() > 700);
-    const int before = w->srcbox1->width();
-    QCOMPARE(w->Combo2->currentText(), QString::number(before));
-    w->Combo2->setCurrentIndex(0);   // 320
-    QCoreApplication::processEvents();
-    QCOMPARE(w->srcbox1->width(), before);
-    QVERIFY(w->isMaximized());
-}
-
-void TstGuiPreview::resizeRule_data()
-{
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::newRow("wide") << 777 << 500;
-    QTest::newRow("narrow: the address keeps its least width") << 120 << 300;
-}
-
-void TstGuiPreview::resizeRule()
-{
-    QFETCH(int, width);
-    QFETCH(int, height);
-    webform *w = PreviewWindow(*env->ctx);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->resize(width, height);
-    QTRY_COMPARE(w->width(), width);
-    QCOMPARE(w->srcbox1->size(), QSize(width, height - Twips::toPxY(240)));
-    QCOMPARE(w->Combo2->currentText(), QString::number(width));
-    const double tx = Twips::perPixelX();
-    QCOMPARE(w->Label1->width(), Twips::toPx(qMax(30.0, width * tx + 120 - 2040 - 500), tx));
-    QCOMPARE(w->width(), width);   // the list's change settled on the same width
-}
-
-void TstGuiPreview::keysHandFocusToEditor()
-{
-    webform *w = PreviewWindow(*env->ctx);
-    int focused = 0;
-    w->onFocusEditor = [&] { ++focused; };
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    QTest::keyClick(w->Combo2->lineEdit(), Qt::Key_A);
-    QTRY_VERIFY(focused >= 1);
-    const int afterCombo = focused;
-    QWidget *browserInput = w->srcbox1->focusProxy() ? w->srcbox1->focusProxy() : w->srcbox1;
-    QTest::keyClick(browserInput, Qt::Key_B);
-    QTRY_VERIFY(focused > afterCombo);
-
-    // Keys in another window do not count.
-    QLineEdit other;
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-    const int before = focused;
-    QTest::keyClick(&other, Qt::Key_C);
-    QCoreApplication::processEvents();
-    QCOMPARE(focused, before);
-}
-
-void TstGuiPreview::keysInWidgetsAddedLater_data()
-{
-    // The engine puts its own widgets into the view once it starts.
-    QTest::addColumn<int>("depth");
-    QTest::addColumn<bool>("reparented");
-    QTest::newRow("a child of the view") << 1 << false;
-    QTest::newRow("made inside a widget added later") << 2 << false;
-    QTest::newRow("moved into the window") << 1 << true;
-}
-
-void TstGuiPreview::keysInWidgetsAddedLater()
-{
-    QFETCH(int, depth);
-    QFETCH(bool, reparented);
-    webform *w = PreviewWindow(*env->ctx);
-    int focused = 0;
-    w->onFocusEditor = [&] { ++focused; };
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    QWidget *parent = w->srcbox1;
-    for (int i = 1; i < depth; ++i)
-        parent = new QWidget(parent);
-    QLineEdit *edit = reparented ? new QLineEdit : new QLineEdit(parent);
-    if (reparented)
-        edit->setParent(parent);
-    QTest::keyClick(edit, Qt::Key_X);
-    QTRY_VERIFY(focused >= 1);
-    // Once it has left the window, its keys no longer count.
-    edit->setParent(nullptr);
-    const int before = focused;
-    QTest::keyClick(edit, Qt::Key_Y);
-    QCoreApplication::processEvents();
-    QCOMPARE(focused, before);
-    delete edit;
-}
-
-void TstGuiPreview::engineWaitsForTheFirstPaint_data()
-{
-    QTest::addColumn<QString>("then");
-    QTest::newRow("the window painted") << "paint";
-    QTest::newRow("the window gone before its paint") << "gone";
-    QTest::newRow("painted before the preview asked") << "before";
-}
-
-void TstGuiPreview::engineWaitsForTheFirstPaint()
-{
-    QFETCH(QString, then);
-    auto *paint = new FirstPaint;
-    if (then == QLatin1String("before")) {
-        paint->seen();
-        QTRY_VERIFY(paint->done());
-    }
-    webform *w = PreviewWindow(*env->ctx);
-    w->startAfterFirstPaint(*paint);
-    const QString title = env->ctx->file(QStringLiteral("\\Title.htm"));
-    w->navigate(title);
-    if (then != QLatin1String("before")) {
-        QCoreApplication::processEvents();
-        QVERIFY(!w->engineStarted());
-        if (then == QLatin1String("paint"))
-            paint->seen();
-        else
-            delete std::exchange(paint, nullptr);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(w->engineStarted(), kLoadTimeout);
-    // The load asked for meanwhile is the one made.
-    QTRY_COMPARE_WITH_TIMEOUT(w->Label1->text(), title, kLoadTimeout);
-    delete paint;
-}
-
-void TstGuiPreview::label1ClickReturnsToEditor()
-{
-    webform *w = PreviewWindow(*env->ctx);
-    int shown = 0;
-    w->onShowEditor = [&] { ++shown; };
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTest::mouseClick(w->Label1, Qt::LeftButton);
-    QCOMPARE(shown, 1);
-    // Without a main window the default hooks do nothing.
-    delete w;
-    w = PreviewWindow(*env->ctx);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTest::mouseClick(w->Label1, Qt::LeftButton);
-    QTest::keyClick(w->Combo2->lineEdit(), Qt::Key_1);
-    QCoreApplication::processEvents();
-    QVERIFY(env->ctx->windows->webformWin);
-}
-
-void TstGuiPreview::tilingAppliedToWindows()
-{
-    QWidget mainWindow;
-    mainWindow.setGeometry(100, 120, 600, 500);
-    mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
-    webform *w = PreviewWindow(*env->ctx);
-    w->setGeometry(50, 60, 400, 300);
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-
-    ApplyTiling(*env->ctx, &mainWindow, TileKind::ShowZ);
-    QVERIFY(!w->isVisible());   // placed, not shown
-    QCOMPARE(w->frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft() + QPoint(Twips::toPxX(300), Twips::toPxY(300)));
-    QCOMPARE(w->size(), QSize(400, 300));
-
-    ApplyTiling(*env->ctx, &mainWindow, TileKind::ShowV);
-    QTRY_COMPARE(mainWindow.frameGeometry().y(), 0);
-    QCOMPARE(mainWindow.frameGeometry().height(), screen.height() / 2);
-    QCOMPARE(w->frameGeometry().y(), screen.height() / 2);
-    QCOMPARE(w->frameGeometry().height(), screen.height() / 2);
-    QCOMPARE(w->frameGeometry().x(), mainWindow.frameGeometry().x());
-    QCOMPARE(mainWindow.width(), 600);
-
-    // Main window too wide for the room left of the preview.
-    mainWindow.resize(screen.width() - 100, mainWindow.height());
-    ApplyTiling(*env->ctx, &mainWindow, TileKind::ShowH);
-    QCOMPARE(w->frameGeometry().x(), screen.width() - 400);
-    QTRY_COMPARE(mainWindow.frameGeometry().x(), 0);
-    QCOMPARE(mainWindow.frameGeometry().width(), qMax(screen.width() - 400, Twips::toPxX(kMainMinWidth)));
-    QVERIFY(!w->isVisible());
+    QVERIFY(env->windows.webformWin);
 }
 
 QTEST_MAIN(TstGuiPreview)

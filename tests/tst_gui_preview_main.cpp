@@ -52,7 +52,7 @@ void TstGuiPreviewMain::init()
 
 void TstGuiPreviewMain::cleanup()
 {
-    delete env->ctx->windows->webformWin.data();
+    delete env->windows.webformWin.data();
     env.reset();
 }
 
@@ -69,7 +69,7 @@ K7Qmain *TstGuiPreviewMain::main()
 class FirstPaintOfMain : public QObject
 {
 public:
-    explicit FirstPaintOfMain(Context &ctx) : m_ctx(ctx) { qApp->installEventFilter(this); }
+    explicit FirstPaintOfMain(FeatureWindows &windows) : m_windows(windows) { qApp->installEventFilter(this); }
     ~FirstPaintOfMain() override { qApp->removeEventFilter(this); }
     bool painted = false;
     bool engineBefore = false;
@@ -80,7 +80,7 @@ protected:
     {
         if (!painted && e->type() == QEvent::Paint && qobject_cast<K7Qmain *>(o)) {
             painted = true;
-            engineBefore = m_ctx.windows->webformWin && m_ctx.windows->webformWin->engineStarted();
+            engineBefore = m_windows.webformWin && m_windows.webformWin->engineStarted();
             // Under construction counts: the window gets its name first.
             const QWidgetList windows = QApplication::topLevelWidgets();
             fontFormBefore = std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
@@ -91,7 +91,7 @@ protected:
     }
 
 private:
-    Context &m_ctx;
+    FeatureWindows &m_windows;
 };
 
 void TstGuiPreviewMain::engineStartsAfterTheMainWindowIsPainted_data()
@@ -106,10 +106,10 @@ void TstGuiPreviewMain::engineStartsAfterTheMainWindowIsPainted()
     QFETCH(bool, pageOnCommandLine);
     const QString page = env->path(QStringLiteral("start.htm"));
     writeBytes(page, "<html><head><meta charset=\"Shift_JIS\"></head><body>x</body></html>\r\n");
-    FirstPaintOfMain watch(*env->ctx);
+    FirstPaintOfMain watch(env->windows);
     K7Qmain *w = env->startMain(pageOnCommandLine ? page : QString());
     QVERIFY(w);
-    webform *pv = env->ctx->windows->webformWin;
+    webform *pv = env->windows.webformWin;
     QVERIFY(pv);
     QTRY_VERIFY_WITH_TIMEOUT(pv->engineStarted(), kLoadTimeout);
     QVERIFY(watch.painted);
@@ -117,8 +117,8 @@ void TstGuiPreviewMain::engineStartsAfterTheMainWindowIsPainted()
     // Nor does the font window hold the paint up; it is there, hidden, soon
     // after.
     QVERIFY(!watch.fontFormBefore);
-    QTRY_VERIFY(!env->ctx->windows->fontFormWin.isNull());
-    QVERIFY(!env->ctx->windows->fontFormWin->isVisible());
+    QTRY_VERIFY(!env->windows.fontFormWin.isNull());
+    QVERIFY(!env->windows.fontFormWin->isVisible());
     // What was asked for meanwhile is what the preview shows.
     const QString shown = pageOnCommandLine ? w->previewCopyPath() : env->ctx->file(QStringLiteral("\\Title.htm"));
     QTRY_COMPARE_WITH_TIMEOUT(pv->Label1->text(), shown, kLoadTimeout);
@@ -139,7 +139,7 @@ void TstGuiPreviewMain::previewFromTheMainWindowsControls()
     QCOMPARE(copy, folder + QStringLiteral("/vanttmpindex.htm"));
 
     w->editor()->setText(QStringLiteral("<html><body>新しい</body></html>"));
-    webform *pv = PreviewWindow(*env->ctx);
+    webform *pv = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy loaded(pv->srcbox1, &QWebEngineView::loadFinished);
     w->RrloadWab();   // the preview routine on the window's own controls
     const QByteArray expected = Codec::encode(w->editor()->text());
@@ -155,10 +155,10 @@ void TstGuiPreviewMain::placedRightOfTheMainWindow()
 {
     K7Qmain *w = main();
     QVERIFY(w);
-    delete env->ctx->windows->webformWin.data();   // created afresh after the main window moved
+    delete env->windows.webformWin.data();   // created afresh after the main window moved
     w->move(40, 30);
     QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(40, 30));
-    webform *pv = PreviewWindow(*env->ctx);
+    webform *pv = PreviewWindow(*env->ctx, env->windows);
     QCOMPARE(pv->windowIcon().cacheKey(), w->windowIcon().cacheKey());
     QVERIFY(!pv->isVisible());
     // Placed when it first appears, once its page has loaded.
@@ -178,7 +178,7 @@ void TstGuiPreviewMain::keysAndLabelClickReturnToEditor()
 {
     K7Qmain *w = main();
     QVERIFY(w);
-    webform *pv = PreviewWindow(*env->ctx);
+    webform *pv = PreviewWindow(*env->ctx, env->windows);
     pv->show();
     pv->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(pv));
@@ -200,11 +200,11 @@ void TstGuiPreviewMain::tilingKeepsMainWindowMinimum()
 {
     K7Qmain *w = main();
     QVERIFY(w);
-    webform *pv = PreviewWindow(*env->ctx);
+    webform *pv = PreviewWindow(*env->ctx, env->windows);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     pv->resize(screen.width() - Twips::toPxX(4000), 300);   // leaves less than the minimum
     w->move(100, 50);
-    ApplyTiling(*env->ctx, w, TileKind::ShowH);
+    ApplyTiling(*env->ctx, env->windows, w, TileKind::ShowH);
     QCOMPARE(pv->frameGeometry().x(), screen.width() - pv->frameGeometry().width());
     QTRY_COMPARE(w->frameGeometry().x(), 0);
     // Narrowed to end where the preview begins, but not below its minimum.

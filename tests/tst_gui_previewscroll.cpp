@@ -89,7 +89,7 @@ void TstGuiPreviewScroll::init()
 
 void TstGuiPreviewScroll::cleanup()
 {
-    delete env->ctx->windows->webformWin.data();
+    delete env->windows.webformWin.data();
     env.reset();
 }
 
@@ -105,7 +105,7 @@ K7Qmain *TstGuiPreviewScroll::openPage(QByteArray page, int scroll)
     const QString folder = env->path(QStringLiteral("site"));
     QDir().mkpath(folder);
     writeBytes(folder + QStringLiteral("/page.htm"), page);
-    webform *pv = PreviewWindow(*env->ctx);
+    webform *pv = PreviewWindow(*env->ctx, env->windows);
     pv->resize(500, 400);
     QSignalSpy loaded(pv->srcbox1, &QWebEngineView::loadFinished);
     w->HtmFileOpen(folder + QStringLiteral("/page.htm"));
@@ -178,7 +178,7 @@ void TstGuiPreviewScroll::f5ShowsTheCaretsElement()
     QFETCH(bool, matched);
     K7Qmain *w = openPage(page);
     QVERIFY(w);
-    webform *pv = PreviewWindow(*env->ctx);
+    webform *pv = PreviewWindow(*env->ctx, env->windows);
     QVERIFY(!markedInView(pv->srcbox1));
     QSignalSpy shown(pv, &webform::caretShown);
     QTest::keyClick(w->editor(), Qt::Key_F5);
@@ -235,7 +235,7 @@ void TstGuiPreviewScroll::previewStaysPut()
     if (!checked)
         follow->trigger();
     QCOMPARE(follow->isChecked(), checked);
-    webform *pv = PreviewWindow(*env->ctx);
+    webform *pv = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy loaded(pv->srcbox1, &QWebEngineView::loadFinished);
     QSignalSpy shown(pv, &webform::caretShown);
     if (ownReload) {
@@ -264,7 +264,7 @@ void TstGuiPreviewScroll::saveAndAutoPreviewFollow()
                             + lines("<p>paragraph %n</p>", 50) + "</body>\r\n</html>\r\n";
     K7Qmain *w = openPage(page);
     QVERIFY(w);
-    webform *pv = PreviewWindow(*env->ctx);
+    webform *pv = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy shown(pv, &webform::caretShown);
 
     // The overwrite save refreshes the preview, which follows.

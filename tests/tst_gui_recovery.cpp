@@ -23,7 +23,8 @@ int runChild(const QString &programFolder, const QString &page)
 {
     Context ctx(programFolder, SettingsStore::defaultPath());
     ctx.endProcess = [] {};
-    K7Qmain *w = Main(ctx, page);
+    FeatureWindows windows;
+    K7Qmain *w = Main(ctx, windows, page);
     if (!w || w->pagePath().isEmpty())
         return 2;
     w->editor()->setSelStart(0);

@@ -37,7 +37,7 @@ class TestSetting : public QObject
     void open()
     {
         control<QAction>(w, "mnSetting")->trigger();
-        s = ctx().windows->settingWin.data();
+        s = env->windows.settingWin.data();
         QVERIFY(s);
         QVERIFY(s->isVisible());
     }
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(ctx().DisplayColors.tag, ColorNumber(0xFF));   // not before OK
         QTest::mouseClick(s->Command1, Qt::LeftButton);
         QTRY_VERIFY(!s);
-        QVERIFY(!ctx().windows->settingWin);
+        QVERIFY(!env->windows.settingWin);
         QCOMPARE(ctx().DisplayColors.tag, kGreen);
         QCOMPARE(stored("tag"), QString::number(kGreen));
         QCOMPARE(stored("tag"), QStringLiteral("65280"));
@@ -257,7 +257,7 @@ private slots:
         else
             QTest::mouseClick(s->Command2, Qt::LeftButton);
         QTRY_VERIFY(!s);
-        QVERIFY(!ctx().windows->settingWin);
+        QVERIFY(!env->windows.settingWin);
         const DisplayColorsRec &dc = ctx().DisplayColors;
         QCOMPARE(dc.back, before.back);
         QCOMPARE(dc.tag, before.tag);
@@ -361,11 +361,11 @@ private slots:
         chooseItem(1);
         pickColor(kOdd);
         control<QAction>(w, "mnSetting")->trigger();
-        QCOMPARE(ctx().windows->settingWin.data(), first);
+        QCOMPARE(env->windows.settingWin.data(), first);
         QCOMPARE(Setting::textColor(first->Label1[1]), kOdd);
         QTest::mouseClick(first->Command2, Qt::LeftButton);
         control<QAction>(w, "mnSetting")->trigger();
-        s = ctx().windows->settingWin.data();
+        s = env->windows.settingWin.data();
         QVERIFY(s);
         QVERIFY(s.data() != first || !first);
         QCOMPARE(Setting::textColor(s->Label1[1]), ctx().DisplayColors.tag);

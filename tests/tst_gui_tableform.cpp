@@ -107,7 +107,7 @@ void TstGuiTableForm::okReplacesSelectionOrInsertsAtCaret()
     box.setText(QStringLiteral("abcXYZdef"));
     box.setSelStart(selStart);
     box.setSelLength(selLength);
-    QPointer<TableForm> f = TableForm::instance(*env.ctx);
+    QPointer<TableForm> f = TableForm::instance(*env.ctx, env.windows);
     f->setTarget(&box);
     f->show();
     QTest::mouseClick(f->Command1, Qt::LeftButton);
@@ -117,7 +117,7 @@ void TstGuiTableForm::okReplacesSelectionOrInsertsAtCaret()
     QCOMPARE(box.selStart(), 3 + int(code.size()));
     QCOMPARE(box.selLength(), 0);
     QTRY_VERIFY(f.isNull());
-    QVERIFY(env.ctx->windows->tableFormWin.isNull());
+    QVERIFY(env.windows.tableFormWin.isNull());
 }
 
 // A table held to the cell limit is built all the same, and the user is
@@ -145,7 +145,7 @@ void TstGuiTableForm::cellLimitIsTold()
     QFETCH(int, cells);
     TestEnv env;
     SrcBox box;
-    QPointer<TableForm> f = TableForm::instance(*env.ctx);
+    QPointer<TableForm> f = TableForm::instance(*env.ctx, env.windows);
     f->setTarget(&box);
     f->show();
     clickButton(f->DumyFrg);   // no filler: fewer lines
@@ -168,7 +168,7 @@ void TstGuiTableForm::okAfterHideUsesCurrentInputs()
 {
     TestEnv env;
     SrcBox box;
-    QPointer<TableForm> f = TableForm::instance(*env.ctx);
+    QPointer<TableForm> f = TableForm::instance(*env.ctx, env.windows);
     f->setTarget(&box);
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
@@ -179,7 +179,7 @@ void TstGuiTableForm::okAfterHideUsesCurrentInputs()
     QTest::keyClick(f->Table[2], Qt::Key_Escape);
     QVERIFY(!f->isVisible());
     QVERIFY(!f.isNull());
-    QCOMPARE(TableForm::instance(*env.ctx), f.data());
+    QCOMPARE(TableForm::instance(*env.ctx, env.windows), f.data());
     f->show();
     QCOMPARE(f->Table[0]->text(), QStringLiteral("1"));
     QCOMPARE(f->codeText(), golden(QStringLiteral("table_initial.txt")));   // last shown code kept
@@ -305,7 +305,7 @@ void TstGuiTableForm::closeStoresSettingsAndNextLoadRestores()
 {
     TestEnv env;
     {
-        QPointer<TableForm> f = TableForm::instance(*env.ctx);
+        QPointer<TableForm> f = TableForm::instance(*env.ctx, env.windows);
         f->show();
         f->Table[0]->setText(QStringLiteral("5"));
         f->Table[1]->setText(QStringLiteral("3x"));
@@ -350,7 +350,7 @@ void TstGuiTableForm::escapeThenExitStoresNothing()
     env.ctx->settings->put(QStringLiteral("TableForm"), QStringLiteral("trows"), QStringLiteral("7"));
     env.ctx->settings->sync();
     const QByteArray before = readBytes(env.configFile);
-    auto *f = TableForm::instance(*env.ctx);
+    auto *f = TableForm::instance(*env.ctx, env.windows);
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
     QCOMPARE(f->Table[0]->text(), QStringLiteral("7"));
@@ -367,15 +367,15 @@ void TstGuiTableForm::escapeThenExitStoresNothing()
 void TstGuiTableForm::instanceRegistersInContext()
 {
     TestEnv env;
-    QVERIFY(env.ctx->windows->tableFormWin.isNull());
-    TableForm *f = TableForm::instance(*env.ctx);
-    QCOMPARE(env.ctx->windows->tableFormWin.data(), f);
-    QCOMPARE(TableForm::instance(*env.ctx), f);
+    QVERIFY(env.windows.tableFormWin.isNull());
+    TableForm *f = TableForm::instance(*env.ctx, env.windows);
+    QCOMPARE(env.windows.tableFormWin.data(), f);
+    QCOMPARE(TableForm::instance(*env.ctx, env.windows), f);
     QVERIFY(!f->isVisible());
     f->close();
-    QTRY_VERIFY(env.ctx->windows->tableFormWin.isNull());
-    QVERIFY(TableForm::instance(*env.ctx) != nullptr);
-    delete env.ctx->windows->tableFormWin.data();
+    QTRY_VERIFY(env.windows.tableFormWin.isNull());
+    QVERIFY(TableForm::instance(*env.ctx, env.windows) != nullptr);
+    delete env.windows.tableFormWin.data();
 }
 
 QTEST_MAIN(TstGuiTableForm)

@@ -37,8 +37,8 @@ private slots:
 void TstGuiTategakiForm::initialState()
 {
     TestEnv env;
-    tategakiform *f = tategakiform::instance(*env.ctx);
-    QCOMPARE(env.ctx->windows->tateFormWin.data(), f);
+    tategakiform *f = tategakiform::instance(*env.ctx, env.windows);
+    QCOMPARE(env.windows.tateFormWin.data(), f);
     QCOMPARE(f->windowTitle(), QStringLiteral("縦書き"));
     QVERIFY(f->parentWidget() == nullptr);
     QCOMPARE(f->inputtext->toPlainText(), QStringLiteral("文書入力\n（縦書き変換）\n"));
@@ -54,7 +54,7 @@ void TstGuiTategakiForm::initialState()
     QCOMPARE(f->Fopt[2]->text(), QStringLiteral("表示位置指定"));
     QCOMPARE(f->Command2->toolTip(), QStringLiteral("カーソル位置にコードを貼り付けます。"));
     delete f;
-    QVERIFY(env.ctx->windows->tateFormWin.isNull());
+    QVERIFY(env.windows.tateFormWin.isNull());
 }
 
 void TstGuiTategakiForm::checkCodeFromInitialInput()
@@ -171,7 +171,7 @@ void TstGuiTategakiForm::okComposesOnlyWhenBlank()
 void TstGuiTategakiForm::closeOnlyHides()
 {
     TestEnv env;
-    QPointer<tategakiform> f = tategakiform::instance(*env.ctx);
+    QPointer<tategakiform> f = tategakiform::instance(*env.ctx, env.windows);
     f->show();
     f->inputtext->setPlainText(QStringLiteral("残る"));
     QTest::mouseClick(f->Command3, Qt::LeftButton);
@@ -181,7 +181,7 @@ void TstGuiTategakiForm::closeOnlyHides()
     QCoreApplication::processEvents();
     QVERIFY(!f.isNull());
     QVERIFY(!f->isVisible());
-    QCOMPARE(tategakiform::instance(*env.ctx), f.data());
+    QCOMPARE(tategakiform::instance(*env.ctx, env.windows), f.data());
     QCOMPARE(f->inputtext->toPlainText(), QStringLiteral("残る"));
     delete f.data();
 }

@@ -95,8 +95,8 @@ void TstGuiWakuForm::okInsertsFreshCodeOverEditedBox()
     box.setText(QStringLiteral("12\r\nXYZ"));
     box.setSelStart(4);
     box.setSelLength(selLength);
-    QPointer<WAKUform> f = WAKUform::instance(*env.ctx);
-    QCOMPARE(env.ctx->windows->wakuFormWin.data(), f.data());
+    QPointer<WAKUform> f = WAKUform::instance(*env.ctx, env.windows);
+    QCOMPARE(env.windows.wakuFormWin.data(), f.data());
     f->setTarget(&box);
     f->show();
     f->Text1->setPlainText(QStringLiteral("edited by hand"));
@@ -105,7 +105,7 @@ void TstGuiWakuForm::okInsertsFreshCodeOverEditedBox()
     QCOMPARE(box.text(), QStringLiteral("12\r\n") + code + QStringLiteral("XYZ").mid(selLength));
     QCOMPARE(box.selStart(), 4 + int(code.size()));
     QTRY_VERIFY(f.isNull());
-    QVERIFY(env.ctx->windows->wakuFormWin.isNull());
+    QVERIFY(env.windows.wakuFormWin.isNull());
 }
 
 void TstGuiWakuForm::paletteShownBySwatchHiddenByClick()
@@ -168,7 +168,7 @@ void TstGuiWakuForm::closeStoresPlacementEscapeDoesNot()
 {
     TestEnv env;
     const QString sec = QStringLiteral("WAKUform");
-    auto *f = WAKUform::instance(*env.ctx);
+    auto *f = WAKUform::instance(*env.ctx, env.windows);
     f->show();
     QVERIFY(QTest::qWaitForWindowActive(f));
     QTest::keyClick(f->Table[2], Qt::Key_Escape);
@@ -179,7 +179,7 @@ void TstGuiWakuForm::closeStoresPlacementEscapeDoesNot()
     QCOMPARE(f->frameGeometry().width(), Twips::toPxX(9330));   // outer, frame included
     const QRect outer = f->frameGeometry();
     f->close();
-    QTRY_VERIFY(env.ctx->windows->wakuFormWin.isNull());
+    QTRY_VERIFY(env.windows.wakuFormWin.isNull());
     QCOMPARE(Vb::Val(env.ctx->settings->get(sec, QStringLiteral("width"), QString())), Twips::fromPxX(outer.width()));
     QCOMPARE(Vb::Val(env.ctx->settings->get(sec, QStringLiteral("height"), QString())), Twips::fromPxY(outer.height()));
     QCOMPARE(Vb::Val(env.ctx->settings->get(sec, QStringLiteral("left"), QString())), Twips::fromPxX(150));

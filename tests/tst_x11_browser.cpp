@@ -144,7 +144,7 @@ void TstX11Browser::init()
     pageText = QStringLiteral("<html><head><title>Quillon Test Page</title></head><body>x</body></html>");
 
     // The preview window has loaded before the hand-off starts.
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
     w->navigate(copyPath);
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kTimeout);
@@ -158,7 +158,7 @@ void TstX11Browser::cleanup()
         delete p;
     }
     windows.clear();
-    delete env->ctx->windows->webformWin.data();
+    delete env->windows.webformWin.data();
     env.reset();
 }
 
@@ -196,13 +196,13 @@ QProcess *TstX11Browser::startTitleWindow(const QString &title, QString *log)
 void TstX11Browser::firstStartGetsCopyPathAsOneArgument()
 {
     const QDir site = QFileInfo(copyPath).dir();
-    PreviewRrloadWab(*env->ctx, host());
+    PreviewRrloadWab(*env->ctx, env->windows, host());
     QTRY_COMPARE_WITH_TIMEOUT(logLines(browserLog).size(), 1, kTimeout);
     QCOMPARE(logLines(browserLog).at(0), QStringLiteral("start\t") + copyPath);
     QVERIFY(nsId != 0);
     QCOMPARE(readBytes(copyPath), Codec::encode(pageText) + "\r\n");
     QCOMPARE(label2.text(), QString::number(QFileInfo(copyPath).size()) + QStringLiteral("Byte"));
-    QVERIFY(env->ctx->windows->webformWin && env->ctx->windows->webformWin->isVisible());
+    QVERIFY(env->windows.webformWin && env->windows.webformWin->isVisible());
     for (const QString &name : {QStringLiteral("PWNED"), QStringLiteral("PWNED2")}) {
         QVERIFY(!QFile::exists(name));
         QVERIFY(!QFile::exists(site.filePath(name)));
@@ -230,14 +230,14 @@ void TstX11Browser::laterPreviewActivatesTitledWindow()
     QVERIFY(startTitleWindow(caption, &log));
     pageText = QStringLiteral("<HTML><head><Title>") + title + QStringLiteral("</title></head><body>y</body></HTML>");
     nsId = 4242;   // started earlier in this run
-    PreviewRrloadWab(*env->ctx, host());
+    PreviewRrloadWab(*env->ctx, env->windows, host());
     QTRY_COMPARE_WITH_TIMEOUT(logLines(log).filter(QStringLiteral("Ctrl+")),
                               QStringList({QStringLiteral("Ctrl+Z"), QStringLiteral("Ctrl+R")}), kTimeout);
     QVERIFY(logLines(log).contains(QStringLiteral("active")));
     QVERIFY(!QFile::exists(browserLog));   // no new browser
     QCOMPARE(nsId, qint64(4242));
     QCOMPARE(label2.text(), QString::number(QFileInfo(copyPath).size()) + QStringLiteral("Byte"));
-    QVERIFY(env->ctx->windows->webformWin->isVisible());
+    QVERIFY(env->windows.webformWin->isVisible());
 }
 
 void TstX11Browser::exactCaptionPreferredOverPrefix()
@@ -246,7 +246,7 @@ void TstX11Browser::exactCaptionPreferredOverPrefix()
     QVERIFY(startTitleWindow(QStringLiteral("Quillon Test Page (old)"), &prefixLog));
     QVERIFY(startTitleWindow(QStringLiteral("quillon test page"), &exactLog));
     nsId = 4242;
-    PreviewRrloadWab(*env->ctx, host());
+    PreviewRrloadWab(*env->ctx, env->windows, host());
     QTRY_COMPARE_WITH_TIMEOUT(logLines(exactLog).filter(QStringLiteral("Ctrl+")).size(), 2, kTimeout);
     QVERIFY(logLines(prefixLog).filter(QStringLiteral("Ctrl+")).isEmpty());
 }
@@ -260,9 +260,9 @@ void TstX11Browser::handOffWaitsWithoutBlocking()
     QVERIFY(startTitleWindow(QStringLiteral("Quillon Test Page"), &log));
     pageText = QStringLiteral("<html><title>Quillon Test Page</title><body>y</body></html>");
     nsId = 4242;
-    PreviewRrloadWab(*env->ctx, host());
+    PreviewRrloadWab(*env->ctx, env->windows, host());
     QCOMPARE(label2.text(), QStringLiteral("99Byte"));   // the keys come first
-    PreviewRrloadWab(*env->ctx, host());
+    PreviewRrloadWab(*env->ctx, env->windows, host());
     QCOMPARE(label2.text(), QStringLiteral("99Byte"));
     QVERIFY(logLines(log).filter(QStringLiteral("Ctrl+")).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(label2.text(), QString::number(QFileInfo(copyPath).size()) + QStringLiteral("Byte"),
@@ -271,7 +271,7 @@ void TstX11Browser::handOffWaitsWithoutBlocking()
                               QStringList({QStringLiteral("Ctrl+Z"), QStringLiteral("Ctrl+R")}), kTimeout);
     QTest::qWait(500);
     QCOMPARE(logLines(log).filter(QStringLiteral("Ctrl+")).size(), 2);
-    QVERIFY(env->ctx->windows->webformWin->isVisible());
+    QVERIFY(env->windows.webformWin->isVisible());
 }
 
 // A window of our own process captioned as the page: never the target of
@@ -308,7 +308,7 @@ void TstX11Browser::ownWindowNeverActivated()
         QVERIFY(startTitleWindow(otherCaption, &log));
     pageText = QStringLiteral("<html><title>") + title + QStringLiteral("</title></html>");
     nsId = 4242;
-    PreviewRrloadWab(*env->ctx, host());
+    PreviewRrloadWab(*env->ctx, env->windows, host());
     if (otherCaption.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(logLines(browserLog).size(), 1, kTimeout);
         QVERIFY(nsId != 4242);
@@ -324,11 +324,11 @@ void TstX11Browser::activationFailureRestartsBrowser()
 {
     pageText = QStringLiteral("<html><title>No window is called this 9Z</title></html>");
     nsId = 4242;
-    PreviewRrloadWab(*env->ctx, host());
+    PreviewRrloadWab(*env->ctx, env->windows, host());
     QTRY_COMPARE_WITH_TIMEOUT(logLines(browserLog).size(), 1, kTimeout);
     QCOMPARE(logLines(browserLog).at(0), QStringLiteral("start\t") + copyPath);
     QVERIFY(nsId != 4242 && nsId != 0);
-    QVERIFY(env->ctx->windows->webformWin->isVisible());
+    QVERIFY(env->windows.webformWin->isVisible());
     QCOMPARE(label2.text(), QStringLiteral("99Byte"));   // not updated on this road
     // The copy was still rewritten for the new browser.
     QCOMPARE(readBytes(copyPath), Codec::encode(pageText) + "\r\n");
@@ -340,9 +340,9 @@ void TstX11Browser::browserGoneAfterStartUp()
     QVERIFY(QFile::remove(browser));
     pageText = QStringLiteral("<html><title>No window is called this 9Z</title></html>");
     nsId = 4242;
-    PreviewRrloadWab(*env->ctx, h);
+    PreviewRrloadWab(*env->ctx, env->windows, h);
     QCOMPARE(nsId, qint64(4242));
-    QVERIFY(env->ctx->windows->webformWin->isVisible());
+    QVERIFY(env->windows.webformWin->isVisible());
     QCOMPARE(label2.text(), QStringLiteral("99Byte"));
     QVERIFY(!QFile::exists(browserLog));
 }

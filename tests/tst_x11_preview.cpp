@@ -22,7 +22,7 @@ private slots:
     void init() { env = std::make_unique<TestEnv>(); }
     void cleanup()
     {
-        delete env->ctx->windows->webformWin.data();
+        delete env->windows.webformWin.data();
         env.reset();
     }
     void shownBeforeItsEngineKeepsItsWindow();
@@ -37,7 +37,7 @@ void TstX11Preview::shownBeforeItsEngineKeepsItsWindow()
     // and so before its engine starts: the engine's arrival must not make
     // the window anew (a new window there takes the keyboard).
     FirstPaint neverPainted;
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     w->startAfterFirstPaint(neverPainted);
     QSignalSpy loaded(w->srcbox1, &QWebEngineView::loadFinished);
     const QString title = env->ctx->file(QStringLiteral("\\Title.htm"));
