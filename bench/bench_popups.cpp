@@ -1,5 +1,6 @@
-// The tag list pop-up: from "<" typed in the editor to the list shown with
-// the focus, and from a key typed into the list to its new selection.
+// The tag list pop-up: from "<" typed in the editor to the list shown (the
+// editor keeps the keyboard), and from a letter typed after it to the
+// list's new selection.
 // Dictionary 1 as shipped, and a generated dictionary of 5,000 tags.
 #include "assist/Listform.h"
 #include "bench/BenchSupport.h"
@@ -72,9 +73,9 @@ struct Fixture
         w->editor()->setFocus();
     }
     Listform *lf() { return mw.windows.listformWin.data(); }
-    bool listShown() { return lf()->isVisible() && QApplication::focusWidget() == lf()->List1; }
-    // Each wait gives up after 10 s: without a window system that moves the
-    // focus between windows (the offscreen platform) it would never end.
+    bool listShown() { return lf() && lf()->isVisible() && w->editor()->hasFocus(); }
+    // Each wait gives up after 10 s rather than hang a run where the list
+    // never shows.
     static bool waitFor(const std::function<bool()> &done)
     {
         QElapsedTimer t;
@@ -93,8 +94,8 @@ struct Fixture
     }
     bool closeList()
     {
-        sendKey(lf()->List1, Qt::Key_Backspace, QStringLiteral("\b"));   // takes the "<" back
-        return waitFor([this] { return w->editor()->hasFocus() && w->isActiveWindow(); });
+        sendKey(w->editor(), Qt::Key_Backspace, QStringLiteral("\b"));   // takes the "<" back
+        return waitFor([this] { return !lf()->isVisible() && w->editor()->hasFocus(); });
     }
 };
 
@@ -110,7 +111,7 @@ void BM_LessThanToListShown(benchmark::State &state)
         }
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         if (!fx.closeList()) {
-            state.SkipWithError("the focus did not come back (run under X)");
+            state.SkipWithError("the list did not close");
             return;
         }
     }
@@ -128,18 +129,22 @@ void BM_KeyToNewSelection(benchmark::State &state)
     // Letters that move the selection to different parts of the list.
     const char letters[] = {'T', 'B', 'S', 'A', 'P', 'I', 'M', 'F'};
     int i = 0;
+    int moved = 0;
     for (auto _ : state) {
         const char c = letters[i++ % 8];
         const int before = fx.lf()->List1->currentRow();
         QElapsedTimer t;
         t.start();
-        sendKey(fx.lf()->List1, Qt::Key_A + (c - 'A'), QString(QChar(c)));
+        sendKey(fx.w->editor(), Qt::Key_A + (c - 'A'), QString(QChar(c)));
         const int after = fx.lf()->List1->currentRow();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        benchmark::DoNotOptimize(before != after);
-        sendKey(fx.lf()->List1, Qt::Key_Backspace, QStringLiteral("\b"));
+        moved += before != after;
+        sendKey(fx.w->editor(), Qt::Key_Backspace, QStringLiteral("\b"));
     }
     state.counters["entries"] = entries.size();
+    // The share of keys after which the selection had moved when the key
+    // handler returned: a letter whose entry is already selected leaves it.
+    state.counters["moved"] = double(moved) / double(i);
     fx.closeList();
 }
 
