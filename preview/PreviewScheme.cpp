@@ -51,7 +51,7 @@ bool guessCanRead(QFile &file)
 }
 
 // Large undeclared pages go to the browser's guess first, unless it got one
-// wrong before or has nothing to go by; file is read from where it stands.
+// wrong before or has nothing to go by; file is read from its start.
 bool shownOnTrust(const QString &absolute, qint64 size, QFile &file)
 {
     if (size < guessFromBytes || labelledFromNowOn().contains(absolute))
