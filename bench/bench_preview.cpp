@@ -8,19 +8,33 @@
 //   bare - a plain QWebEngineView showing a file: URL; the same bytes that
 //          ours wrote are written to its file, then reload() until
 //          loadFinished
+//   placed - a bare view too, but put where ours ended before it reloads:
+//          the engine keeps the place across a reload, so it lays out and
+//          draws the same part of the page as ours, where the bare view at
+//          the top draws the page's top (and may be done drawing before its
+//          load ends)
 //   scheme - for a page without a declaration, a plain QWebEngineView too,
 //          but on a profile of its own that serves the page through the
 //          labelling scheme, whatever its size (ours leaves large pages to
 //          the browser's guess): what the engine's delivery through a
 //          scheme handler costs by itself
+// Each side is also timed until its window's next repaint after that end
+// (a frame of the page on screen), or its end when no repaint follows
+// within 200 ms.
 // A page that declares its charset is shown from its file: URL, one without
-// through the labelling scheme; the second argument picks which.
-// They take turns, one F5 each per iteration, so that both meet the same
-// load of a shared machine. Besides the time, the CPU time of this process
+// through the labelling scheme below 256 KB; the second argument picks which.
+// They take turns, one F5 each per iteration, so that all meet the same
+// load of a shared machine; between turns the views get 250 ms, untimed, to
+// finish what they still do, which would otherwise fall into the next
+// turn. Besides the time, the CPU time of this process
 // (all its threads, the browser engine's own included) and of the engine's
 // helper processes (the renderers) is taken per F5, and for ours the time
 // until RrloadWab returned (our own share: the copy written, the reload
 // asked for).
+// With QUILLON_BENCH_TRACE set it also prints, per size and side, the
+// median time of each step of the load (loadStarted, loadFinished, the
+// caret's element shown, the next repaint) and where this thread spent the
+// time: each event it handled, summed by receiver class and event type.
 // Run it under X: xvfb-run -a build/bench/bench_preview
 #include "bench/BenchSupport.h"
 #include "bench/PageGen.h"
@@ -57,6 +71,131 @@
 
 namespace {
 
+// With QUILLON_BENCH_TRACE set: where each F5's time goes on this thread
+// (the engine's browser side runs here too). Every event this thread
+// handles is timed, from the outermost dispatch, and summed per receiver
+// class and event type; marks along the load give its phases.
+bool g_tracing = false;
+QElapsedTimer g_clock;
+std::map<QByteArray, double> g_spans;   // receiver class/event type -> ms, this F5
+std::vector<std::pair<const char *, double>> g_marks;
+
+void mark(const char *what)
+{
+    if (g_tracing)
+        g_marks.emplace_back(what, double(g_clock.nsecsElapsed()) / 1e6);
+}
+
+// The window whose next repaint is waited for: a window of the engine's
+// views repaints when a frame of the page has come, and is on screen once
+// that repaint is done.
+QWidget *g_frameWindow = nullptr;
+QEventLoop *g_frameLoop = nullptr;
+bool g_framed = false;
+
+class TracingApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *e) override
+    {
+        if (g_frameWindow && receiver == g_frameWindow && e->type() == QEvent::UpdateRequest) {
+            const bool r = tracedNotify(receiver, e);
+            g_framed = true;
+            if (g_frameLoop)
+                g_frameLoop->quit();
+            return r;
+        }
+        return tracedNotify(receiver, e);
+    }
+
+private:
+    bool tracedNotify(QObject *receiver, QEvent *e)
+    {
+        if (!g_tracing || m_depth > 0) {
+            ++m_depth;
+            const bool r = QApplication::notify(receiver, e);
+            --m_depth;
+            return r;
+        }
+        QByteArray key = QByteArray(receiver->metaObject()->className()) + '/' + QByteArray::number(int(e->type()));
+        QElapsedTimer t;
+        t.start();
+        ++m_depth;
+        const bool r = QApplication::notify(receiver, e);
+        --m_depth;
+        g_spans[key] += double(t.nsecsElapsed()) / 1e6;
+        return r;
+    }
+
+    int m_depth = 0;
+};
+
+// Until window has repainted once from now on; false when it did not
+// within 200 ms: it had nothing more to draw (a view draws a large page
+// while it still loads, and one that stays at the top may be done before
+// its load ends).
+bool waitFrame(QWidget *window)
+{
+    g_frameWindow = window;
+    g_framed = false;
+    QEventLoop loop;
+    g_frameLoop = &loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    g_frameLoop = nullptr;
+    g_frameWindow = nullptr;
+    mark("next frame");
+    return g_framed;
+}
+
+struct Trace
+{
+    std::map<QByteArray, std::vector<double>> spans;   // key -> ms per F5
+    std::map<QByteArray, std::vector<double>> marks;   // phase -> ms from the F5's start
+    int runs = 0;
+};
+std::map<std::tuple<int, bool, int>, Trace> g_traces;
+
+void traceBegin()
+{
+    if (!g_tracing)
+        return;
+    g_spans.clear();
+    g_marks.clear();
+    g_clock.start();
+}
+
+void traceEnd(const std::tuple<int, bool, int> &key)
+{
+    if (!g_tracing)
+        return;
+    Trace &t = g_traces[key];
+    const double total = double(g_clock.nsecsElapsed()) / 1e6;
+    double busy = 0;
+    for (const auto &[k, ms] : g_spans)
+        busy += ms;
+    g_spans["(all events)"] = busy;
+    g_spans["(waiting)"] = total - busy;
+    // Keys missing from an F5 count as 0 there.
+    for (auto &[k, v] : t.spans)
+        if (!g_spans.count(k))
+            v.push_back(0);
+    for (const auto &[k, ms] : g_spans) {
+        auto &v = t.spans[k];
+        v.resize(size_t(t.runs), 0.0);
+        v.push_back(ms);
+    }
+    // The first time of each mark in this F5 (a signal may come twice).
+    std::map<QByteArray, double> first;
+    for (const auto &[what, at] : g_marks)
+        first.emplace(what, at);
+    for (const auto &[what, at] : first)
+        t.marks[what].push_back(at);
+    t.marks["end"].push_back(total);
+    ++t.runs;
+}
+
 bool waitLoaded(QWebEngineView *view)
 {
     QEventLoop loop;
@@ -86,6 +225,16 @@ bool waitCaretShown(webform *preview, const bool &shown)
     loop.exec();
     QObject::disconnect(c);
     return shown;
+}
+
+// Lets the views finish what they still do after a turn (the engine
+// rasterises around what it has shown, on a thread all the views share),
+// so that it does not fall into the next view's turn. Not timed.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double processCpuMs()
@@ -134,8 +283,12 @@ struct Sample
 {
     double ms = 0, cpuMs = 0, helpersMs = 0;
     double callMs = 0;   // ours: until RrloadWab returned (copy written, reload asked)
+    // Until the window's first repaint after the end, or the end when none
+    // came (framed false).
+    double frameMs = 0;
+    bool framed = false;
 };
-enum Side { Ours, Bare, Scheme };
+enum Side { Ours, Bare, Scheme, BareAtPlace };
 std::map<std::tuple<int, bool, int>, std::vector<Sample>> g_samples;   // (bytes, declared, side)
 
 // A page of about `bytes` bytes in Shift_JIS, with or without its META.
@@ -182,6 +335,22 @@ void BM_PreviewF5(benchmark::State &state)
         return;
     }
 
+    // A bare view too, but reloaded while it shows the part of the page that
+    // ours ended at (the engine keeps the place across a reload), so that it
+    // lays out and draws the same part.
+    const QString placedFile = dir.filePath(QStringLiteral("placed/page.htm"));
+    QDir().mkpath(QFileInfo(placedFile).absolutePath());
+    QFile::copy(copy, placedFile);
+    QWebEngineView placed;
+    placed.resize(preview->srcbox1->size());
+    placed.move(preview->x() + 60, preview->y() + 60);
+    placed.show();
+    placed.load(QUrl::fromLocalFile(placedFile));
+    if (!waitLoaded(&placed)) {
+        state.SkipWithError("the placed bare view did not load");
+        return;
+    }
+
     // The engine's own cost of a scheme handler, where ours uses one.
     const QString schemeFile = dir.filePath(QStringLiteral("scheme/page.htm"));
     QWebEngineProfile schemeProfile;
@@ -206,6 +375,22 @@ void BM_PreviewF5(benchmark::State &state)
         }
     }
 
+    // Phases of each load, for the trace.
+    QObject marks;
+    QObject::connect(preview->srcbox1, &QWebEngineView::loadStarted, &marks, [] { mark("loadStarted"); });
+    QObject::connect(preview->srcbox1, &QWebEngineView::loadFinished, &marks, [] { mark("loadFinished, our handler run"); });
+    QObject::connect(preview, &webform::caretShown, &marks, [](bool, bool scrolled) {
+        mark(scrolled ? "caretShown, scrolled there" : "caretShown, in view already");
+    });
+    QObject::connect(&bare, &QWebEngineView::loadStarted, &marks, [] { mark("loadStarted"); });
+    QObject::connect(&bare, &QWebEngineView::loadFinished, &marks, [] { mark("loadFinished"); });
+    QObject::connect(&placed, &QWebEngineView::loadStarted, &marks, [] { mark("loadStarted"); });
+    QObject::connect(&placed, &QWebEngineView::loadFinished, &marks, [] { mark("loadFinished"); });
+    QObject::connect(preview->srcbox1->page(), &QWebEnginePage::loadProgress, &marks, [](int p) {
+        if (p == 100)
+            mark("loadProgress 100");
+    });
+
     int n = 0;
     for (auto _ : state) {
         // An edit near the end of the page, as an author makes between F5s.
@@ -221,15 +406,17 @@ void BM_PreviewF5(benchmark::State &state)
         }
         bool shown = false;
         const auto c = QObject::connect(preview, &webform::caretShown, [&](bool, bool) { shown = true; });
-        QCoreApplication::processEvents();
+        settle();
         state.ResumeTiming();
 
         Sample ours;
         double cpu = processCpuMs(), helpers = helpersCpuMs();
         QElapsedTimer t;
+        traceBegin();
         t.start();
         w.RrloadWab();
         ours.callMs = double(t.nsecsElapsed()) / 1e6;
+        mark("RrloadWab returned");
         const bool loaded = waitCaretShown(preview, shown);
         QObject::disconnect(c);
         ours.ms = double(t.nsecsElapsed()) / 1e6;
@@ -239,6 +426,9 @@ void BM_PreviewF5(benchmark::State &state)
             state.SkipWithError("the preview did not reload");
             break;
         }
+        ours.framed = waitFrame(preview);
+        ours.frameMs = ours.framed ? double(t.nsecsElapsed()) / 1e6 : ours.ms;
+        traceEnd({bytes, declared, Ours});
         state.SetIterationTime(ours.ms / 1000.0);
         g_samples[{bytes, declared, Ours}].push_back(ours);
 
@@ -246,18 +436,20 @@ void BM_PreviewF5(benchmark::State &state)
         QFile in(copy);
         in.open(QIODevice::ReadOnly);
         const QByteArray same = in.readAll();
-        QCoreApplication::processEvents();
+        settle();
         state.ResumeTiming();
 
         Sample peer;
         cpu = processCpuMs();
         helpers = helpersCpuMs();
+        traceBegin();
         t.start();
         {
             QFile out(bareFile);
             out.open(QIODevice::WriteOnly | QIODevice::Truncate);
             out.write(same);
         }
+        mark("written");
         bare.reload();
         const bool bareLoaded = waitLoaded(&bare);
         peer.ms = double(t.nsecsElapsed()) / 1e6;
@@ -267,12 +459,54 @@ void BM_PreviewF5(benchmark::State &state)
             state.SkipWithError("the bare view did not reload");
             break;
         }
+        peer.framed = waitFrame(&bare);
+        peer.frameMs = peer.framed ? double(t.nsecsElapsed()) / 1e6 : peer.ms;
+        traceEnd({bytes, declared, Bare});
         g_samples[{bytes, declared, Bare}].push_back(peer);
+
+        // The placed bare view goes to where ours ended.
+        state.PauseTiming();
+        QVariant y;
+        preview->srcbox1->page()->runJavaScript(QStringLiteral("window.scrollY"), [&](const QVariant &v) { y = v; });
+        bool there = QTest::qWaitFor([&] { return y.isValid(); }, 60000);
+        QVariant placedY;
+        placed.page()->runJavaScript(QStringLiteral("window.scrollTo(0, %1); window.scrollY").arg(y.toDouble()),
+                                     [&](const QVariant &v) { placedY = v; });
+        there = there && QTest::qWaitFor([&] { return placedY.isValid(); }, 60000);
+        settle();
+        state.ResumeTiming();
+        if (!there) {
+            state.SkipWithError("the placed bare view did not scroll");
+            break;
+        }
+        Sample atPlace;
+        cpu = processCpuMs();
+        helpers = helpersCpuMs();
+        traceBegin();
+        t.start();
+        {
+            QFile out(placedFile);
+            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            out.write(same);
+        }
+        placed.reload();
+        const bool placedLoaded = waitLoaded(&placed);
+        atPlace.ms = double(t.nsecsElapsed()) / 1e6;
+        atPlace.cpuMs = processCpuMs() - cpu;
+        atPlace.helpersMs = helpersCpuMs() - helpers;
+        if (!placedLoaded) {
+            state.SkipWithError("the placed bare view did not reload");
+            break;
+        }
+        atPlace.framed = waitFrame(&placed);
+        atPlace.frameMs = atPlace.framed ? double(t.nsecsElapsed()) / 1e6 : atPlace.ms;
+        traceEnd({bytes, declared, BareAtPlace});
+        g_samples[{bytes, declared, BareAtPlace}].push_back(atPlace);
 
         if (!schemeView)
             continue;
         state.PauseTiming();
-        QCoreApplication::processEvents();
+        settle();
         state.ResumeTiming();
         Sample served;
         cpu = processCpuMs();
@@ -314,12 +548,18 @@ double medianOf(const std::vector<Sample> &s, double Sample::*field)
     return median(v);
 }
 
+int framedCount(const std::vector<Sample> &s)
+{
+    return int(std::count_if(s.begin(), s.end(), [](const Sample &x) { return x.framed; }));
+}
+
 void printTable()
 {
     std::printf("\nMedians per F5 (ms), one process, ours and the bare view in turn (%s)\n",
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("%-16s %10s %10s %10s %12s %12s %14s %14s %12s\n", "size", "ours", "bare", "ratio", "CPU ours",
-                "CPU bare", "helpers ours", "helpers bare", "ours' call");
+    std::printf("%-16s %10s %10s %10s %12s %12s %14s %14s %12s %12s %12s %10s\n", "size", "ours", "bare", "ratio",
+                "CPU ours", "CPU bare", "helpers ours", "helpers bare", "ours' call", "ours+frame", "bare+frame",
+                "ratio");
     const auto &samples = g_samples;
     for (const auto &[key, o] : samples) {
         const auto &[bytes, declared, side] = key;
@@ -333,9 +573,29 @@ void printTable()
                                                      : QStringLiteral("%1 KB").arg(bytes / 1024))
                               + (declared ? QString() : QStringLiteral(" no META"));
         const double om = medianOf(o, &Sample::ms), bm = medianOf(b, &Sample::ms);
-        std::printf("%-16s %10.1f %10.1f %10.2f %12.1f %12.1f %14.1f %14.1f %12.1f\n", qPrintable(label), om, bm,
-                    bm > 0 ? om / bm : 0.0, medianOf(o, &Sample::cpuMs), medianOf(b, &Sample::cpuMs),
-                    medianOf(o, &Sample::helpersMs), medianOf(b, &Sample::helpersMs), medianOf(o, &Sample::callMs));
+        const double of = medianOf(o, &Sample::frameMs), bf = medianOf(b, &Sample::frameMs);
+        std::printf("%-16s %10.1f %10.1f %10.2f %12.1f %12.1f %14.1f %14.1f %12.1f %12.1f %12.1f %10.2f\n",
+                    qPrintable(label), om, bm, bm > 0 ? om / bm : 0.0, medianOf(o, &Sample::cpuMs),
+                    medianOf(b, &Sample::cpuMs), medianOf(o, &Sample::helpersMs), medianOf(b, &Sample::helpersMs),
+                    medianOf(o, &Sample::callMs), of, bf, bf > 0 ? of / bf : 0.0);
+    }
+    std::printf("\nA bare view reloaded at the place ours ended at (ms)\n");
+    std::printf("%-16s %10s %10s %10s %12s %12s %10s %16s\n", "size", "ours", "placed", "ratio", "ours+frame",
+                "placed+frame", "ratio", "repainted o/b/p");
+    for (const auto &[key, o] : samples) {
+        const auto &[bytes, declared, side] = key;
+        const auto p = samples.find({bytes, declared, BareAtPlace});
+        if (side != Ours || o.empty() || p == samples.end() || p->second.empty())
+            continue;
+        const QString label = (bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
+                                                     : QStringLiteral("%1 KB").arg(bytes / 1024))
+                              + (declared ? QString() : QStringLiteral(" no META"));
+        const double om = medianOf(o, &Sample::ms), pm = medianOf(p->second, &Sample::ms);
+        const double of = medianOf(o, &Sample::frameMs), pf = medianOf(p->second, &Sample::frameMs);
+        const auto b = samples.find({bytes, declared, Bare});
+        std::printf("%-16s %10.1f %10.1f %10.2f %12.1f %12.1f %10.2f %10d/%d/%d\n", qPrintable(label), om, pm,
+                    pm > 0 ? om / pm : 0.0, of, pf, pf > 0 ? of / pf : 0.0, framedCount(o),
+                    b == samples.end() ? 0 : framedCount(b->second), framedCount(p->second));
     }
     std::printf("\nPages without a declaration: a plain view through the scheme handler (ms)\n");
     std::printf("%-16s %10s %10s %10s %12s %12s %14s\n", "size", "scheme", "bare", "sch/bare", "ours/sch",
@@ -358,6 +618,33 @@ void printTable()
     }
 }
 
+void printTrace()
+{
+    for (const auto &[key, t] : g_traces) {
+        const auto &[bytes, declared, side] = key;
+        std::printf("\nTrace, %d bytes%s, %s: medians over %d F5s (ms)\n", bytes, declared ? "" : " no META",
+                    side == Ours ? "ours" : side == Bare ? "bare" : side == Scheme ? "scheme" : "bare at the place", t.runs);
+        std::vector<std::pair<double, QByteArray>> marks;
+        for (const auto &[what, v] : t.marks)
+            marks.emplace_back(median(v), what);
+        std::sort(marks.begin(), marks.end());
+        for (const auto &[at, what] : marks)
+            std::printf("  at %7.2f  %s\n", at, what.constData());
+        std::vector<std::pair<double, QByteArray>> spans;
+        for (const auto &[what, v] : t.spans) {
+            std::vector<double> all = v;
+            all.resize(size_t(t.runs), 0.0);
+            double sum = 0;
+            for (double x : all)
+                sum += x;
+            spans.emplace_back(sum / t.runs, what);
+        }
+        std::sort(spans.begin(), spans.end(), std::greater<>());
+        for (size_t i = 0; i < spans.size() && i < 16; ++i)
+            std::printf("  mean %7.2f  %s\n", spans[i].first, spans[i].second.constData());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PreviewF5)->ArgNames({"bytes", "declared"})
@@ -367,10 +654,12 @@ BENCHMARK(BM_PreviewF5)->ArgNames({"bytes", "declared"})
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    g_tracing = qEnvironmentVariableIsSet("QUILLON_BENCH_TRACE");
+    TracingApp app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();
+    printTrace();
     return 0;
 }

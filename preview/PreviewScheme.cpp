@@ -11,6 +11,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include <algorithm>
+
 namespace PreviewScheme {
 
 namespace {
@@ -24,11 +26,38 @@ QSet<QString> &labelledFromNowOn()
     return paths;
 }
 
-// Large undeclared pages go to the browser's guess first, unless it got one
-// wrong before.
-bool shownOnTrust(const QString &absolute, qint64 size)
+// How far into a page the browser's guess is sure to look for text that is
+// not ASCII: it read Japanese that began at 192 KB, and took a page whose
+// first such byte came at 256 KB for windows-1252.
+constexpr qint64 kGuessLooksBytes = 192 * 1024;
+
+bool isAscii(const QByteArray &bytes)
 {
-    return size >= guessFromBytes && !labelledFromNowOn().contains(absolute);
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Whether the browser's guess has something to go by in the file: a byte
+// beyond ASCII early enough, or none at all (then every reading gives the
+// same text).
+bool guessCanRead(QFile &file)
+{
+    if (!isAscii(file.read(kGuessLooksBytes)))
+        return true;
+    while (!file.atEnd()) {
+        if (!isAscii(file.read(kHeadBytes)))
+            return false;
+    }
+    return true;
+}
+
+// Large undeclared pages go to the browser's guess first, unless it got one
+// wrong before or has nothing to go by; file is read from its start.
+bool shownOnTrust(const QString &absolute, qint64 size, QFile &file)
+{
+    if (size < guessFromBytes || labelledFromNowOn().contains(absolute))
+        return false;
+    file.seek(0);
+    return guessCanRead(file);
 }
 
 bool isHtml(const QMimeType &type)
@@ -95,7 +124,7 @@ QUrl urlForPath(const QString &path)
     QFile file(absolute);
     const QFileInfo info(absolute);
     if (info.isFile() && file.open(QIODevice::ReadOnly)
-        && (!needsCharsetLabel(absolute, file.read(kHeadBytes)) || shownOnTrust(absolute, info.size())))
+        && (!needsCharsetLabel(absolute, file.read(kHeadBytes)) || shownOnTrust(absolute, info.size(), file)))
         return QUrl::fromLocalFile(absolute);
     QUrl url;
     url.setScheme(QString::fromLatin1(name));
@@ -108,10 +137,12 @@ QString charsetToCheck(const QString &path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QFile file(absolute);
     const QFileInfo info(absolute);
-    if (!info.isFile() || !shownOnTrust(absolute, info.size()) || !file.open(QIODevice::ReadOnly))
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly) || !shownOnTrust(absolute, info.size(), file))
         return QString();
+    file.seek(0);
     const QByteArray bytes = file.readAll();
-    if (!needsCharsetLabel(absolute, bytes.left(kHeadBytes)))
+    // Text all in ASCII reads the same whatever the browser took it for.
+    if (!needsCharsetLabel(absolute, bytes.left(kHeadBytes)) || isAscii(bytes))
         return QString();
     const QByteArray type = contentType(absolute, bytes);
     const qsizetype at = type.indexOf("charset=");

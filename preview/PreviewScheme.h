@@ -27,11 +27,13 @@ bool needsCharsetLabel(const QString &path, const QByteArray &head);
 // needs a label, file: otherwise (missing files and folders included in
 // the former, where they fail quietly).
 QUrl urlForPath(const QString &path);
-// Pages from this size on are left to the browser's guess first.
+// Pages from this size on are left to the browser's guess first, when it
+// has text beyond ASCII to go by in the first 192 KB or none at all.
 inline constexpr qint64 guessFromBytes = 256 * 1024;
 // The charset ("Shift_JIS", "UTF-8") that the browser's reading of the
 // page at path, shown from its file: URL on trust, must match; "" when it
-// was not shown on trust (declared, small, not HTML, labelled already).
+// was not shown on trust (declared, small, not HTML, labelled already) or
+// is all ASCII.
 QString charsetToCheck(const QString &path);
 // The page at path was read otherwise: it is served labelled from now on.
 void labelFromNowOn(const QString &path);

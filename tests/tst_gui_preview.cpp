@@ -58,6 +58,8 @@ private slots:
     void refreshWithNothingToShowStillEnds();
     void largeUndeclaredPageReadAsLabelled_data();
     void largeUndeclaredPageReadAsLabelled();
+    void largeUndeclaredPageLoadedOnce_data();
+    void largeUndeclaredPageLoadedOnce();
     void relativeLinksAndNavigation();
     void navigationButtons();
     void hostileScriptsDoNotBlock();
@@ -406,6 +408,62 @@ void TstGuiPreview::largeUndeclaredPageReadAsLabelled()
     QCOMPARE(evalJs(w->srcbox1, QStringLiteral("document.characterSet")).toString(), charset);
     QCOMPARE(evalJs(w->srcbox1, QStringLiteral("window.scrollY")).toInt(), 1500);
     QCOMPARE(w->srcbox1->url().scheme(), webform::urlForPath(path).scheme());
+}
+
+// A large undeclared page whose guess would go wrong is labelled from the
+// first load: no second load, no wrong text flashing, its scripts run once.
+void TstGuiPreview::largeUndeclaredPageLoadedOnce_data()
+{
+    QTest::addColumn<qsizetype>("asciiHead");   // bytes of ASCII text before the rest
+    QTest::addColumn<QByteArray>("line");        // repeated to 256 KB past the head
+    QTest::addColumn<QByteArray>("last");
+    QTest::addColumn<QString>("lastText");
+    QTest::addColumn<bool>("labelled");          // served through the labelling scheme
+    QTest::newRow("Japanese throughout")
+        << qsizetype(0) << QByteArray("<p>\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd</p>\r\n")
+        << QByteArray("\x90\x56\x82\xb5\x82\xa2") << QStringLiteral("新しい") << false;
+    QTest::newRow("Japanese after 160 KB of ASCII")
+        << qsizetype(160 * 1024) << QByteArray("<p>\x93\xfa\x96\x7b\x8c\xea</p>\r\n")
+        << QByteArray("\x90\x56\x82\xb5\x82\xa2") << QStringLiteral("新しい") << false;
+    QTest::newRow("Japanese after 320 KB of ASCII")
+        << qsizetype(320 * 1024) << QByteArray("<p>\x93\xfa\x96\x7b\x8c\xea</p>\r\n")
+        << QByteArray("\x90\x56\x82\xb5\x82\xa2") << QStringLiteral("新しい") << true;
+    QTest::newRow("ASCII, half-width kana at the end")
+        << qsizetype(0) << QByteArray("<p>line of plain text</p>\r\n") << QByteArray("\xb1\xb2\xb3")
+        << QStringLiteral("ｱｲｳ") << true;
+    QTest::newRow("all ASCII")
+        << qsizetype(0) << QByteArray("<p>line of plain text</p>\r\n") << QByteArray("the end")
+        << QStringLiteral("the end") << false;
+}
+
+void TstGuiPreview::largeUndeclaredPageLoadedOnce()
+{
+    QFETCH(qsizetype, asciiHead);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, last);
+    QFETCH(QString, lastText);
+    QFETCH(bool, labelled);
+    QByteArray bytes = "<html><head><title>t</title></head><body>";
+    while (bytes.size() < asciiHead)
+        bytes += "<p>line of plain text</p>\r\n";
+    while (bytes.size() < asciiHead + PreviewScheme::guessFromBytes)
+        bytes += line;
+    bytes += "<div>" + last + "</div></body></html>\r\n";
+    const QString path = writePage(QStringLiteral("large.htm"), bytes);
+    webform *w = PreviewWindow(*env->ctx);
+    QSignalSpy finished(w, &webform::reloadFinished);
+    w->startEngine();
+    QSignalSpy started(w->srcbox1, &QWebEngineView::loadStarted);
+    w->navigate(path);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kLoadTimeout);
+    QCOMPARE(evalJs(w->srcbox1, QStringLiteral("document.body.lastElementChild.innerText")).toString(), lastText);
+    QCOMPARE(w->srcbox1->url().scheme(), labelled ? QString::fromLatin1(PreviewScheme::name) : QStringLiteral("file"));
+    QCOMPARE(started.count(), 1);
+
+    w->refresh(path);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kLoadTimeout);
+    QCOMPARE(evalJs(w->srcbox1, QStringLiteral("document.body.lastElementChild.innerText")).toString(), lastText);
+    QCOMPARE(started.count(), 2);
 }
 
 void TstGuiPreview::relativeLinksAndNavigation()
