@@ -450,7 +450,7 @@ void TstGuiPreview::largeUndeclaredPageLoadedOnce()
         bytes += line;
     bytes += "<div>" + last + "</div></body></html>\r\n";
     const QString path = writePage(QStringLiteral("large.htm"), bytes);
-    webform *w = PreviewWindow(*env->ctx);
+    webform *w = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy finished(w, &webform::reloadFinished);
     w->startEngine();
     QSignalSpy started(w->srcbox1, &QWebEngineView::loadStarted);
