@@ -5,6 +5,8 @@
 #include "assist/PropLists.h"
 #include "platform/Codec.h"
 #include "platform/SrcBox.h"
+#include "preview/Preview.h"
+#include "preview/webform.h"
 #include "shell/K7Qmain.h"
 #include "testsupport.h"
 
@@ -61,6 +63,9 @@ struct App
             writeDictionary1(env.programFolder);
         env.loadMain();
         w = env.main;
+        // The window's start asks the preview for its title page; whatever
+        // the outcome, the preview shows itself before that load is done.
+        QObject::connect(PreviewWindow(ctx()), &webform::reloadFinished, w, [this] { previewShown = true; });
         w->activateWindow();
         // Typing with no page open asks to create one: open a page first.
         page = env.path(QStringLiteral("page.htm"));
@@ -68,9 +73,17 @@ struct App
         w->HtmFileOpen(page);
     }
     QString page;
+    bool previewShown = false;
     // The main window active with the editor focused: where typing starts.
+    // First the preview has appeared: the offscreen platform gives a window
+    // the activation when it is shown, whatever it asked for (window
+    // managers leave it with the main window), and the keys would go there.
     bool ready()
     {
+        if (!QTest::qWaitFor([&] { return previewShown; }, 60000))
+            return false;
+        // The activation that came with it, before the one asked for here.
+        QCoreApplication::processEvents();
         w->activateWindow();
         box()->setFocus();
         return QTest::qWaitForWindowActive(w) && QTest::qWaitFor([&] { return box()->hasFocus(); });
