@@ -65,7 +65,7 @@ struct App
         w = env.main;
         // The window's start asks the preview for its title page; whatever
         // the outcome, the preview shows itself before that load is done.
-        QObject::connect(PreviewWindow(ctx()), &webform::reloadFinished, w, [this] { previewShown = true; });
+        QObject::connect(PreviewWindow(ctx(), env.windows), &webform::reloadFinished, w, [this] { previewShown = true; });
         w->activateWindow();
         // Typing with no page open asks to create one: open a page first.
         page = env.path(QStringLiteral("page.htm"));
