@@ -44,6 +44,9 @@
 #include "preview/PreviewScheme.h"
 #include "preview/webform.h"
 #include "core/Context.h"
+#include "core/CaretElement.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include "shell/K7Qmain.h"
 #include "shell/K7Qmodule.h"
 
@@ -59,6 +62,11 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QComboBox>
+#include <QLabel>
+#include <QQuickWidget>
+#include <QToolButton>
+#include <QWebEngineScript>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -279,6 +287,50 @@ double helpersCpuMs()
     return sum;
 }
 
+
+// With QUILLON_BENCH_TRAITS (a comma-separated list), more views take a turn
+// after the placed one, each a plain view with one trait of ours, to find
+// what makes our view's load slower:
+//   win, winq, wintop - inside a window like the preview's (the top row's
+//          controls, a hidden QQuickWidget but in winq, the view under the
+//          top row but in wintop)
+//   page   - a page class with our page's overrides
+//   prof, profpage - a profile made as ours (off the record, memory cache,
+//          the labelling scheme, our page settings), with our overrides too
+//   world  - after each load a script in an isolated world that brings the
+//          last element into view (and back to the top before the next)
+//   walk, walkmain - that, reading every element's name first, as our
+//          caret script does (walkmain in the page's own world)
+//   bigsrc, bigwalk - world and walk with our caret's path passed in
+//   own, ownworld, ownwalk - our own view, reloaded directly (no F5), bare
+//          or with the world or walk script
+// QUILLON_BENCH_NOFOLLOW puts the caret in the head before each F5, so the
+// preview does not follow it; QUILLON_BENCH_ITERS sets the F5s per size.
+class LikeOurPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+protected:
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    bool acceptNavigationRequest(const QUrl &, NavigationType, bool) override { return true; }
+};
+
+struct TraitView
+{
+    QByteArray name;
+    QString file;
+    std::unique_ptr<QWidget> window;
+    QWebEngineView *view = nullptr;
+    std::unique_ptr<QWebEngineProfile> profile;
+    bool world = false;   // runs scripts in an isolated world around each load, as ours
+    bool walk = false;    // ... and reads every element's name, as ours
+    bool mainWorld = false;
+    bool bigsrc = false;   // the script carries the caret's path, as ours
+};
+
 struct Sample
 {
     double ms = 0, cpuMs = 0, helpersMs = 0;
@@ -289,6 +341,7 @@ struct Sample
     bool framed = false;
 };
 enum Side { Ours, Bare, Scheme, BareAtPlace };
+std::map<int, QByteArray> g_traitNames;
 std::map<std::tuple<int, bool, int>, std::vector<Sample>> g_samples;   // (bytes, declared, side)
 
 // A page of about `bytes` bytes in Shift_JIS, with or without its META.
@@ -375,6 +428,89 @@ void BM_PreviewF5(benchmark::State &state)
         }
     }
 
+
+    // The views with one trait of ours each (QUILLON_BENCH_TRAITS).
+    std::vector<std::unique_ptr<TraitView>> traits;
+    const QByteArrayList wanted = qgetenv("QUILLON_BENCH_TRAITS").split(',');
+    int offset = 100;
+    for (const QByteArray &name : wanted) {
+        if (name.isEmpty())
+            continue;
+        auto tv = std::make_unique<TraitView>();
+        tv->name = name;
+        if (name == "own" || name == "ownworld" || name == "ownwalk") {
+            tv->file = copy;
+            tv->world = name != "own";
+            tv->walk = name == "ownwalk";
+            tv->view = preview->srcbox1;
+            traits.push_back(std::move(tv));
+            continue;
+        }
+        tv->file = dir.filePath(QString::fromLatin1("trait-" + name + "/page.htm"));
+        QDir().mkpath(QFileInfo(tv->file).absolutePath());
+        QFile::copy(copy, tv->file);
+        if (name == "win" || name == "winq" || name == "wintop") {
+            auto *win = new QWidget(nullptr, Qt::Window);
+            win->setAttribute(Qt::WA_ShowWithoutActivating);
+            if (name != "winq")
+                (new QQuickWidget(win))->hide();
+            auto *combo = new QComboBox(win);
+            combo->setEditable(true);
+            combo->addItems({QStringLiteral("320"), QStringLiteral("400")});
+            combo->setGeometry(0, 0, 68, preview->srcbox1->y());
+            auto *label = new QLabel(QStringLiteral("x"), win);
+            label->setGeometry(140, 0, 200, preview->srcbox1->y());
+            tv->view = new QWebEngineView(win);
+            tv->view->move(0, name == "wintop" ? 0 : preview->srcbox1->y());
+            tv->view->resize(preview->srcbox1->size());
+            win->resize(preview->size());
+            tv->window.reset(win);
+        } else {
+            tv->view = new QWebEngineView;
+            tv->window.reset(tv->view);
+            tv->view->resize(preview->srcbox1->size());
+        }
+        if (name == "page") {
+            tv->view->setPage(new LikeOurPage(tv->view));
+        } else if (name == "prof" || name == "profpage") {
+            tv->profile = std::make_unique<QWebEngineProfile>();
+            tv->profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+            tv->profile->installUrlSchemeHandler(PreviewScheme::name, new PreviewSchemeHandler(tv->profile.get()));
+            QWebEnginePage *pg = name == "profpage" ? new LikeOurPage(tv->profile.get(), tv->view)
+                                                    : new QWebEnginePage(tv->profile.get(), tv->view);
+            pg->settings()->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+            pg->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+            pg->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+            tv->view->setPage(pg);
+        } else if (name == "world") {
+            tv->world = true;
+        } else if (name == "bigsrc" || name == "bigwalk") {
+            tv->world = true;
+            tv->bigsrc = true;
+            tv->walk = name == "bigwalk";
+        } else if (name == "walkmain") {
+            tv->world = true;
+            tv->walk = true;
+            tv->mainWorld = true;
+        } else if (name == "walk") {
+            tv->world = true;
+            tv->walk = true;
+        }
+        tv->window->move(preview->x() + offset, preview->y() + offset);
+        offset += 20;
+        tv->window->show();
+        tv->view->load(QUrl::fromLocalFile(tv->file));
+        if (!waitLoaded(tv->view)) {
+            state.SkipWithError("a trait view did not load");
+            return;
+        }
+        traits.push_back(std::move(tv));
+    }
+    std::fprintf(stderr, "sizes: ours view %dx%d window %dx%d dpr %.2f; bare %dx%d dpr %.2f; active %s\n",
+                 preview->srcbox1->width(), preview->srcbox1->height(), preview->width(), preview->height(),
+                 preview->srcbox1->devicePixelRatioF(), bare.width(), bare.height(), bare.devicePixelRatioF(),
+                 QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+
     // Phases of each load, for the trace.
     QObject marks;
     QObject::connect(preview->srcbox1, &QWebEngineView::loadStarted, &marks, [] { mark("loadStarted"); });
@@ -397,6 +533,8 @@ void BM_PreviewF5(benchmark::State &state)
         state.PauseTiming();
         w.editor()->setSelStart(w.editor()->length() - 20);
         w.editor()->replaceSel(QStringLiteral("<!--%1-->").arg(++n));
+        if (qEnvironmentVariableIsSet("QUILLON_BENCH_NOFOLLOW"))
+            w.editor()->setSelStart(0);
         bool atTop = false;
         preview->srcbox1->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 0)"),
                                                 [&](const QVariant &) { atTop = true; });
@@ -502,6 +640,63 @@ void BM_PreviewF5(benchmark::State &state)
         atPlace.frameMs = atPlace.framed ? double(t.nsecsElapsed()) / 1e6 : atPlace.ms;
         traceEnd({bytes, declared, BareAtPlace});
         g_samples[{bytes, declared, BareAtPlace}].push_back(atPlace);
+
+
+        for (size_t ti = 0; ti < traits.size(); ++ti) {
+            TraitView &tv = *traits[ti];
+            state.PauseTiming();
+            bool top = false;
+            tv.view->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 0)"), [&](const QVariant &) { top = true; });
+            if (!QTest::qWaitFor([&] { return top; }, 60000)) {
+                state.SkipWithError("a trait view did not scroll to its top");
+                break;
+            }
+            settle();
+            state.ResumeTiming();
+            Sample ts;
+            traceBegin();
+            cpu = processCpuMs();
+            helpers = helpersCpuMs();
+            t.start();
+            {
+                QFile out(tv.file);
+                out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                out.write(same);
+            }
+            tv.view->reload();
+            bool ok = waitLoaded(tv.view);
+            mark("trait loadFinished");
+            if (ok && tv.world && tv.bigsrc) {
+                bool done = false;
+                const CaretElement ce = FindCaretElement(w.editor()->text(), w.editor()->length() - 20);
+                const QString pathJson = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ce.path)).toJson(QJsonDocument::Compact));
+                const QString body = tv.walk ? QStringLiteral("var n=0;for(var i=0;i<e.length;++i)if(e[i].localName===path[i])++n;") : QString();
+                tv.view->page()->runJavaScript(
+                    QStringLiteral("(function(path){var e=document.body.getElementsByTagName('*');") + body
+                        + QStringLiteral("var l=e[e.length-1];var r=l.getBoundingClientRect();window.scrollTo(0, window.scrollY+r.top-100);return path.length;})(%1)").arg(pathJson),
+                    QWebEngineScript::ApplicationWorld, [&](const QVariant &) { done = true; });
+                ok = QTest::qWaitFor([&] { return done; }, 60000);
+            } else if (ok && tv.world) {
+                bool done = false;
+                tv.view->page()->runJavaScript(tv.walk ?
+                    QStringLiteral("(function(){var e=document.body.getElementsByTagName('*');var n=0;for(var i=0;i<e.length;++i)if(e[i].localName==='zz')++n;var l=e[e.length-1];"
+                                   "var r=l.getBoundingClientRect();window.scrollTo(0, window.scrollY+r.top-100);return [n,e.length];})()") :
+                    QStringLiteral("(function(){var e=document.body.getElementsByTagName('*');var l=e[e.length-1];"
+                                   "var r=l.getBoundingClientRect();window.scrollTo(0, window.scrollY+r.top-100);return e.length;})()"),
+                    tv.mainWorld ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld, [&](const QVariant &) { done = true; });
+                ok = QTest::qWaitFor([&] { return done; }, 60000);
+            }
+            ts.ms = double(t.nsecsElapsed()) / 1e6;
+            traceEnd({bytes, declared, 100 + int(ti)});
+            ts.cpuMs = processCpuMs() - cpu;
+            ts.helpersMs = helpersCpuMs() - helpers;
+            if (!ok) {
+                state.SkipWithError("a trait view did not reload");
+                break;
+            }
+            g_samples[{bytes, declared, 100 + int(ti)}].push_back(ts);
+            g_traitNames[100 + int(ti)] = tv.name;
+        }
 
         if (!schemeView)
             continue;
@@ -616,6 +811,19 @@ void printTable()
         std::printf("%-16s %10.1f %10.1f %10.2f %12.2f %12.1f %14.1f\n", qPrintable(label), sm, bm, bm > 0 ? sm / bm : 0.0,
                     sm > 0 ? om / sm : 0.0, medianOf(sv, &Sample::cpuMs), medianOf(sv, &Sample::helpersMs));
     }
+
+    std::printf("\nViews with one trait of ours (ms)\n");
+    for (const auto &[key, tvs] : samples) {
+        const auto &[bytes, declared, side] = key;
+        if (side < 100 || tvs.empty())
+            continue;
+        const auto o = samples.find({bytes, declared, Ours});
+        const auto b = samples.find({bytes, declared, Bare});
+        const double tm = medianOf(tvs, &Sample::ms), bm = medianOf(b->second, &Sample::ms), om = medianOf(o->second, &Sample::ms);
+        std::printf("%8d %d %-10s %10.1f bare %10.1f ours %10.1f  t/bare %.2f ours/t %.2f  helpers t %.0f bare %.0f ours %.0f\n",
+                    bytes, int(declared), g_traitNames[side].constData(), tm, bm, om, tm / bm, om / tm,
+                    medianOf(tvs, &Sample::helpersMs), medianOf(b->second, &Sample::helpersMs), medianOf(o->second, &Sample::helpersMs));
+    }
 }
 
 void printTrace()
@@ -623,7 +831,7 @@ void printTrace()
     for (const auto &[key, t] : g_traces) {
         const auto &[bytes, declared, side] = key;
         std::printf("\nTrace, %d bytes%s, %s: medians over %d F5s (ms)\n", bytes, declared ? "" : " no META",
-                    side == Ours ? "ours" : side == Bare ? "bare" : side == Scheme ? "scheme" : "bare at the place", t.runs);
+                    side >= 100 ? g_traitNames[side].constData() : side == Ours ? "ours" : side == Bare ? "bare" : side == Scheme ? "scheme" : "bare at the place", t.runs);
         std::vector<std::pair<double, QByteArray>> marks;
         for (const auto &[what, v] : t.marks)
             marks.emplace_back(median(v), what);
@@ -650,7 +858,7 @@ void printTrace()
 BENCHMARK(BM_PreviewF5)->ArgNames({"bytes", "declared"})
     ->Args({6 * 1024, 1})->Args({100 * 1024, 1})->Args({1024 * 1024, 1})
     ->Args({100 * 1024, 0})->Args({1024 * 1024, 0})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIsSet("QUILLON_BENCH_ITERS") ? qEnvironmentVariableIntValue("QUILLON_BENCH_ITERS") : 30);
 
 int main(int argc, char **argv)
 {
