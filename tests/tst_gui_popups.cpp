@@ -14,45 +14,10 @@ using namespace assisttest;
 
 namespace {
 
-// Readies the editor, gives it text with the caret at the end and types what
-// opens a list: the list once it shows, active and focused, else null.
-template<typename Popup>
-Popup *openList(App &app, Popup *(App::*list)(), const QString &text, const QString &opener)
-{
-    if (!app.ready()) {
-        qWarning("the editor did not take the focus");
-        return nullptr;
-    }
-    app.setText(text);
-    type(opener);
-    Popup *p = (app.*list)();
-    if (!opened(p)) {
-        qWarning("the list did not open");
-        return nullptr;
-    }
-    return p;
-}
-
 // The tag list as most tests open it: "<" typed after an "x".
 Listform *openTagList(App &app)
 {
     return openList(app, &App::listform, QStringLiteral("x"), QStringLiteral("<"));
-}
-
-// The editor's caret rectangle in global pixels.
-QRect caretOnScreen(App &app)
-{
-    const QRect r = app.box()->caretRectPx();
-    return QRect(app.box()->mapToGlobal(r.topLeft()), r.size());
-}
-
-// Whether a list's top edge is right under the caret's line, in the
-// screen's own pixels too (QT_SCALE_FACTOR): on no row of the line, and at
-// most one pixel lower than that.
-bool underLine(int top, const QRect &caret, qreal dpr)
-{
-    const int lineEnd = int(std::ceil((caret.top() + caret.height()) * dpr));
-    return std::floor(top * dpr) >= lineEnd && top <= caret.top() + caret.height() + 1;
 }
 
 } // namespace
