@@ -17,7 +17,10 @@
 #            which every key goes
 #   ibus     mutter with IBus, GNOME's input method, its Anthy engine in its
 #            Latin mode, through which every key goes
-# A bare X server without a window manager is the ordinary test run's.
+#   bare     an X server without a window manager
+# Each environment has an X server of its own, so that nothing one leaves
+# behind (a process, a held key, the bus it started) meets the next, nor the
+# X tests of the ordinary run.
 # Usage: scripts/desktop-tests.sh [build-folder] [environment ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +47,7 @@ if [ "${1:-}" = "--inside" ]; then
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
   log=$(mktemp)
   case "$envname" in
+    bare) ;;
     mutter)
       LIBGL_ALWAYS_SOFTWARE=1 mutter --x11 --replace --sm-disable >"$log" 2>&1 &
       pids+=($!)
@@ -146,7 +150,7 @@ build=${1:-build}
 shift || true
 envs=("$@")
 if [ ${#envs[@]} -eq 0 ]; then
-  envs=(mutter mutter-wayland weston)
+  envs=(bare mutter mutter-wayland weston)
   command -v Xwayland >/dev/null && envs+=(mutter-xwayland)
   command -v fcitx5 >/dev/null && [ -d /usr/share/fcitx5/inputmethod ] && ls /usr/share/fcitx5/inputmethod/anthy.conf >/dev/null 2>&1 && envs+=(fcitx5)
   command -v ibus-daemon >/dev/null && [ -f /usr/share/ibus/component/anthy.xml ] && envs+=(ibus)

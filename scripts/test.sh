@@ -11,8 +11,9 @@ bash scripts/check-layers.sh
 bash scripts/deps.sh
 bash scripts/build.sh
 export QTWEBENGINE_DISABLE_SANDBOX=1
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j2
-# Typing from outside the program under real window managers and Wayland.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j2 -LE desktop
+# Typing from outside the program: on a bare X server, under real window
+# managers and Wayland, each on an X server of its own.
 bash scripts/desktop-tests.sh build
 bash scripts/build-checked.sh
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j2 -L "logic|gui|fuzz"

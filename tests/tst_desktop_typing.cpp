@@ -1,9 +1,9 @@
 // The typing road as a user types it: real key events from outside the
 // program (xdotool through the X server, or the X server under a Wayland
 // compositor's X11 window), at full speed and at 30 ms, through the three
-// completion lists. Run on a bare X server by the ordinary test run, and by
-// scripts/desktop-tests.sh under real window managers and a Wayland
-// compositor, where a list that took the keyboard used to lose keys.
+// completion lists. Run by scripts/desktop-tests.sh on a bare X server,
+// under real window managers and a Wayland compositor, where a list that
+// took the keyboard used to lose keys.
 //
 // Skips where no key sender can reach the program (no X server, xdotool
 // missing) and says so.

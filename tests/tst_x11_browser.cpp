@@ -99,6 +99,7 @@ private slots:
 
 private:
     QProcess *startTitleWindow(const QString &title, QString *log);
+    bool keysReached(const QString &log);
     PreviewHost host();
 
     std::unique_ptr<TestEnv> env;
@@ -193,6 +194,24 @@ QProcess *TstX11Browser::startTitleWindow(const QString &title, QString *log)
     return p;
 }
 
+// Whether the two reload keys reached the window writing log; when they
+// did not, what each window and the browser saw and where X put the focus.
+bool TstX11Browser::keysReached(const QString &log)
+{
+    if (QTest::qWaitFor([&] { return logLines(log).filter(QStringLiteral("Ctrl+")).size() == 2; }, kTimeout))
+        return true;
+    for (int i = 0; i < windows.size(); ++i) {
+        const QString name = env->path(QStringLiteral("window-%1.log").arg(i));
+        qWarning("window %d: %s", i, qPrintable(logLines(name).join(QLatin1Char(' '))));
+    }
+    qWarning("browser: %s", qPrintable(logLines(browserLog).join(QLatin1Char(' '))));
+    QProcess focus;
+    focus.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    focus.waitForFinished(5000);
+    qWarning("focus: %s", focus.readAllStandardOutput().trimmed().constData());
+    return false;
+}
+
 void TstX11Browser::firstStartGetsCopyPathAsOneArgument()
 {
     const QDir site = QFileInfo(copyPath).dir();
@@ -231,8 +250,8 @@ void TstX11Browser::laterPreviewActivatesTitledWindow()
     pageText = QStringLiteral("<HTML><head><Title>") + title + QStringLiteral("</title></head><body>y</body></HTML>");
     nsId = 4242;   // started earlier in this run
     PreviewRrloadWab(*env->ctx, env->windows, host());
-    QTRY_COMPARE_WITH_TIMEOUT(logLines(log).filter(QStringLiteral("Ctrl+")),
-                              QStringList({QStringLiteral("Ctrl+Z"), QStringLiteral("Ctrl+R")}), kTimeout);
+    QVERIFY(keysReached(log));
+    QCOMPARE(logLines(log).filter(QStringLiteral("Ctrl+")), QStringList({QStringLiteral("Ctrl+Z"), QStringLiteral("Ctrl+R")}));
     QVERIFY(logLines(log).contains(QStringLiteral("active")));
     QVERIFY(!QFile::exists(browserLog));   // no new browser
     QCOMPARE(nsId, qint64(4242));
@@ -247,7 +266,7 @@ void TstX11Browser::exactCaptionPreferredOverPrefix()
     QVERIFY(startTitleWindow(QStringLiteral("quillon test page"), &exactLog));
     nsId = 4242;
     PreviewRrloadWab(*env->ctx, env->windows, host());
-    QTRY_COMPARE_WITH_TIMEOUT(logLines(exactLog).filter(QStringLiteral("Ctrl+")).size(), 2, kTimeout);
+    QVERIFY(keysReached(exactLog));
     QVERIFY(logLines(prefixLog).filter(QStringLiteral("Ctrl+")).isEmpty());
 }
 
@@ -313,7 +332,9 @@ void TstX11Browser::ownWindowNeverActivated()
         QTRY_COMPARE_WITH_TIMEOUT(logLines(browserLog).size(), 1, kTimeout);
         QVERIFY(nsId != 4242);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(logLines(log).filter(QStringLiteral("Ctrl+")).size(), 2, kTimeout);
+        const bool reached = keysReached(log);
+        QCoreApplication::processEvents();
+        QVERIFY2(reached, qPrintable(QStringLiteral("keys to our own window: %1").arg(own.keys)));
         QVERIFY(!QFile::exists(browserLog));
     }
     QCoreApplication::processEvents();
