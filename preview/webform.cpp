@@ -74,26 +74,34 @@ protected:
 };
 
 // Run in a world of its own, so the page's scripts neither see it nor can
-// get in its way. Walks the body's elements in document order against the
-// caret's path; elements the parser makes on its own may come between. An
-// element that matches nothing in the path, or a path that runs past the
-// document, makes the match unsure: the caret's line then gives the place.
-// Answers [matched, scrolled].
+// get in its way. The caret's element is the n-th of its name, n counted
+// in the path; the match is sure when, for every name in the path, as many
+// elements of that name as the path holds come up to it in the document.
+// An element the parser dropped or made on its own of such a name makes it
+// unsure: the caret's line then gives the place. Only a few elements are
+// touched from script: an object made for each of a large page's elements
+// slows the next load of the page by a tenth. Answers [matched, scrolled].
 const char kFollowScript[] = R"JS(
 (function (path, fraction) {
-    var implied = { tbody: 1, colgroup: 1 };
-    var els = document.body ? document.body.getElementsByTagName('*') : [];
-    var el = null, sure = path.length > 0, j = 0;
-    for (var i = 0; i < path.length && sure; ++i) {
-        while (j < els.length && els[j].localName !== path[i]) {
-            if (!implied[els[j].localName])
+    var body = document.body, el = null, sure = false;
+    if (body && path.length > 0) {
+        var counts = new Map();
+        for (var i = 0; i < path.length; ++i)
+            counts.set(path[i], (counts.get(path[i]) || 0) + 1);
+        var name = path[path.length - 1];
+        el = body.getElementsByTagName(name).item(counts.get(name) - 1);
+        sure = el !== null;
+        var FOLLOWING = Node.DOCUMENT_POSITION_FOLLOWING;
+        counts.forEach(function (n, name) {
+            if (!sure)
+                return;
+            var same = body.getElementsByTagName(name);
+            var upTo = same.item(n - 1), next = same.item(n);
+            if (!upTo || (upTo !== el && !(upTo.compareDocumentPosition(el) & FOLLOWING)))
                 sure = false;
-            ++j;
-        }
-        if (j >= els.length)
-            sure = false;
-        else
-            el = els[j++];
+            else if (next && !(el.compareDocumentPosition(next) & FOLLOWING))
+                sure = false;
+        });
     }
     var view = window.innerHeight;
     var r = sure && el ? el.getBoundingClientRect() : null;
