@@ -164,6 +164,13 @@ void TstGuiPreviewScroll::f5ShowsTheCaretsElement_data()
         << kHead + "<body>\r\n<table border=1>\r\n<p>moved <b>out</b></p>\r\n" + lines("<tr><td>row %n</td></tr>", 150)
                + "<tr><td id=\"t\">ro|w</td></tr>\r\n" + lines("<tr><td>row %n</td></tr>", 50) + "</table>\r\n</body>\r\n</html>\r\n"
         << true;
+    // Elements of the page's own naming, one named as what every script
+    // object already has.
+    QTest::newRow("own element names")
+        << kHead + "<body>\r\n" + lines("<constructor><p>item %n</p></constructor>", 150)
+               + "<constructor><p id=\"t\">ite|m</p></constructor>\r\n" + lines("<p>tail %n</p>", 60)
+               + "</body>\r\n</html>\r\n"
+        << true;
     // An element dropped by the parser (a form inside a form): the match is
     // unsure, so the caret's line gives the place.
     QTest::newRow("unsure: the caret's line")
