@@ -31,7 +31,7 @@ QSet<QString> &labelledFromNowOn()
 // first such byte came at 256 KB for windows-1252.
 constexpr qint64 kGuessLooksBytes = 192 * 1024;
 
-bool isAscii(const QByteArray &bytes)
+bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
 }
@@ -135,14 +135,17 @@ QUrl urlForPath(const QString &path)
 QString charsetToCheck(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    QFile file(absolute);
     const QFileInfo info(absolute);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly) || !shownOnTrust(absolute, info.size(), file))
+    if (!info.isFile() || info.size() < guessFromBytes || labelledFromNowOn().contains(absolute))
         return QString();
-    file.seek(0);
+    QFile file(absolute);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
     const QByteArray bytes = file.readAll();
-    // Text all in ASCII reads the same whatever the browser took it for.
-    if (!needsCharsetLabel(absolute, bytes.left(kHeadBytes)) || isAscii(bytes))
+    // Text all in ASCII as far as the guess looks reads the same whatever the
+    // browser took it for; were there more beyond, it went labelled anyway.
+    if (isAscii(QByteArrayView(bytes).first(qMin(bytes.size(), kGuessLooksBytes)))
+        || !needsCharsetLabel(absolute, bytes.left(kHeadBytes)))
         return QString();
     const QByteArray type = contentType(absolute, bytes);
     const qsizetype at = type.indexOf("charset=");
