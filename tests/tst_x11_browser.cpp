@@ -206,6 +206,7 @@ bool TstX11Browser::keysReached(const QString &log)
     }
     qWarning("browser: %s", qPrintable(logLines(browserLog).join(QLatin1Char(' '))));
     QProcess focus;
+    focus.setProcessChannelMode(QProcess::MergedChannels);   // "focused window of 1": the pointer's
     focus.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
     focus.waitForFinished(5000);
     qWarning("focus: %s", focus.readAllStandardOutput().trimmed().constData());
