@@ -153,6 +153,38 @@ struct Sample
     bool framed = false;
 };
 enum Side { Ours, Bare, Scheme, BareAtPlace };
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    out.write(bytes);
+}
+
+// A plain view's turn: its file gets the bytes, it reloads; the time, the
+// CPU of this process and of the helpers until loadFinished; a turn that
+// is traced is also timed until its window's next repaint. False when the
+// view did not reload.
+bool timedReload(QWebEngineView *view, const QString &file, const QByteArray &bytes, bool traced, Sample *s)
+{
+    const double cpu = processCpuMs(), helpers = helpersCpuMs();
+    if (traced)
+        traceBegin();
+    QElapsedTimer t;
+    t.start();
+    writeFile(file, bytes);
+    mark("written");
+    view->reload();
+    const bool loaded = waitLoaded(view);
+    s->ms = double(t.nsecsElapsed()) / 1e6;
+    s->cpuMs = processCpuMs() - cpu;
+    s->helpersMs = helpersCpuMs() - helpers;
+    if (loaded && traced) {
+        s->framed = waitFrame(view);
+        s->frameMs = s->framed ? double(t.nsecsElapsed()) / 1e6 : s->ms;
+    }
+    return loaded;
+}
 std::map<int, QByteArray> g_traitNames;
 std::map<std::tuple<int, bool, int>, std::vector<Sample>> g_samples;   // (bytes, declared, side)
 
@@ -390,27 +422,10 @@ void BM_PreviewF5(benchmark::State &state)
         state.ResumeTiming();
 
         Sample peer;
-        cpu = processCpuMs();
-        helpers = helpersCpuMs();
-        traceBegin();
-        t.start();
-        {
-            QFile out(bareFile);
-            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            out.write(same);
-        }
-        mark("written");
-        bare.reload();
-        const bool bareLoaded = waitLoaded(&bare);
-        peer.ms = double(t.nsecsElapsed()) / 1e6;
-        peer.cpuMs = processCpuMs() - cpu;
-        peer.helpersMs = helpersCpuMs() - helpers;
-        if (!bareLoaded) {
+        if (!timedReload(&bare, bareFile, same, true, &peer)) {
             state.SkipWithError("the bare view did not reload");
             break;
         }
-        peer.framed = waitFrame(&bare);
-        peer.frameMs = peer.framed ? double(t.nsecsElapsed()) / 1e6 : peer.ms;
         traceEnd({bytes, declared, Bare});
         g_samples[{bytes, declared, Bare}].push_back(peer);
 
@@ -430,26 +445,10 @@ void BM_PreviewF5(benchmark::State &state)
             break;
         }
         Sample atPlace;
-        cpu = processCpuMs();
-        helpers = helpersCpuMs();
-        traceBegin();
-        t.start();
-        {
-            QFile out(placedFile);
-            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            out.write(same);
-        }
-        placed.reload();
-        const bool placedLoaded = waitLoaded(&placed);
-        atPlace.ms = double(t.nsecsElapsed()) / 1e6;
-        atPlace.cpuMs = processCpuMs() - cpu;
-        atPlace.helpersMs = helpersCpuMs() - helpers;
-        if (!placedLoaded) {
+        if (!timedReload(&placed, placedFile, same, true, &atPlace)) {
             state.SkipWithError("the placed bare view did not reload");
             break;
         }
-        atPlace.framed = waitFrame(&placed);
-        atPlace.frameMs = atPlace.framed ? double(t.nsecsElapsed()) / 1e6 : atPlace.ms;
         traceEnd({bytes, declared, BareAtPlace});
         g_samples[{bytes, declared, BareAtPlace}].push_back(atPlace);
 
@@ -470,11 +469,7 @@ void BM_PreviewF5(benchmark::State &state)
             cpu = processCpuMs();
             helpers = helpersCpuMs();
             t.start();
-            {
-                QFile out(tv.file);
-                out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                out.write(same);
-            }
+            writeFile(tv.file, same);
             tv.view->reload();
             bool ok = waitLoaded(tv.view);
             mark("trait loadFinished");
@@ -516,20 +511,7 @@ void BM_PreviewF5(benchmark::State &state)
         settle();
         state.ResumeTiming();
         Sample served;
-        cpu = processCpuMs();
-        helpers = helpersCpuMs();
-        t.start();
-        {
-            QFile out(schemeFile);
-            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            out.write(same);
-        }
-        schemeView->reload();
-        const bool schemeLoaded = waitLoaded(schemeView.get());
-        served.ms = double(t.nsecsElapsed()) / 1e6;
-        served.cpuMs = processCpuMs() - cpu;
-        served.helpersMs = helpersCpuMs() - helpers;
-        if (!schemeLoaded) {
+        if (!timedReload(schemeView.get(), schemeFile, same, false, &served)) {
             state.SkipWithError("the scheme's view did not reload");
             break;
         }
