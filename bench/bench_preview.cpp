@@ -111,6 +111,7 @@ bool waitCaretShown(webform *preview, const bool &shown)
 //          the labelling scheme, our page settings), with our overrides too
 //   world  - after each load a script in an isolated world that brings the
 //          last element into view (and back to the top before the next)
+//   worldmain - that script in the page's own world
 //   walk, walkmain - that, reading every element's name first, as our
 //          caret script does (walkmain in the page's own world)
 //   bigsrc, bigwalk - world and walk with our caret's path passed in
@@ -332,6 +333,9 @@ void BM_PreviewF5(benchmark::State &state)
             tv->world = true;
             tv->bigsrc = true;
             tv->walk = name == "bigwalk";
+        } else if (name == "worldmain") {
+            tv->world = true;
+            tv->mainWorld = true;
         } else if (name == "walkmain") {
             tv->world = true;
             tv->walk = true;

@@ -92,6 +92,25 @@ webform *followingPreview(Context &ctx, FeatureWindows &windows, const PreviewHo
     return w;
 }
 
+// The label keeps its new text, but is drawn once the preview has its page:
+// drawn at once, the main window's repaint on this thread, which also
+// carries the engine's side of the load, holds the reload up by more than
+// the drawing takes. A reload that never reports back holds it a second.
+void drawAfterReload(webform *preview, QLabel *label)
+{
+    if (!label || !label->updatesEnabled())
+        return;
+    label->setUpdatesEnabled(false);
+    auto *done = new QObject(label);
+    const auto draw = [done, label] {
+        label->setUpdatesEnabled(true);
+        done->deleteLater();
+    };
+    QObject::connect(preview, &webform::reloadFinished, done, draw);
+    QObject::connect(preview, &QObject::destroyed, done, draw);
+    QTimer::singleShot(1000, done, draw);
+}
+
 // The end of F5: the preview window shown, and the size of the copy.
 void showPreviewAndSize(Context &ctx, FeatureWindows &windows, const QString &copyPath, const QPointer<QLabel> &label2)
 {
@@ -157,9 +176,10 @@ void PreviewRrloadWab(Context &ctx, FeatureWindows &windows, const PreviewHost &
     if (!p.isEmpty() && QFileInfo(p).isFile()) {
         if (!writeCopy(host))
             return;
-        // Asked for, not waited for: the main window repaints while the
-        // browser reloads, and reloadFinished tells of its end.
-        followingPreview(ctx, windows, host)->refresh(p);
+        // Asked for, not waited for: reloadFinished tells of its end.
+        webform *preview = followingPreview(ctx, windows, host);
+        preview->refresh(p);
+        drawAfterReload(preview, host.Label2);
     }
     // The external browser.
     if (host.browserFound && host.browserWanted) {

@@ -73,37 +73,52 @@ protected:
     }
 };
 
-// Run in a world of its own, so the page's scripts neither see it nor can
-// get in its way. The caret's element is the n-th of its name, n counted
-// in the path; the match is sure when, for every name in the path, as many
-// elements of that name as the path holds come up to it in the document.
-// An element the parser dropped or made on its own of such a name makes it
-// unsure: the caret's line then gives the place. Only a few elements are
-// touched from script: an object made for each of a large page's elements
-// slows the next load of the page by a tenth. Answers [matched, scrolled].
+// Run in the page's own world: a world of our own, once used, is made
+// afresh with every later load of the page, a millisecond of each F5. So
+// the scripts reach the page only through the document and its elements,
+// never through names of the window that a page's own globals hide
+// ("var scrollY", "function scrollTo"). The caret's element is the n-th of
+// its name, n counted in the path; the match is sure when, for every name
+// in the path, as many elements of that name as the path holds come up to
+// it in the document. An element the parser dropped or made on its own of
+// such a name makes it unsure: the caret's line then gives the place. Only
+// a few elements are touched from script: an object made for each of a
+// large page's elements slows the next load of the page by a tenth.
+// Answers [matched, scrolled].
 const char kFollowScript[] = R"JS(
 (function (path, fraction) {
-    var body = document.body, el = null, sure = false;
-    if (body && path.length > 0) {
-        var counts = new Map();
-        for (var i = 0; i < path.length; ++i)
-            counts.set(path[i], (counts.get(path[i]) || 0) + 1);
-        var name = path[path.length - 1];
-        el = body.getElementsByTagName(name).item(counts.get(name) - 1);
-        sure = el !== null;
-        var FOLLOWING = Node.DOCUMENT_POSITION_FOLLOWING;
-        counts.forEach(function (n, name) {
-            if (!sure)
-                return;
-            var same = body.getElementsByTagName(name);
-            var upTo = same.item(n - 1), next = same.item(n);
-            if (!upTo || (upTo !== el && !(upTo.compareDocumentPosition(el) & FOLLOWING)))
-                sure = false;
-            else if (next && !(el.compareDocumentPosition(next) & FOLLOWING))
-                sure = false;
-        });
+    var doc = document, body = doc.body, el = null, sure = false;
+    try {
+        if (body && path.length > 0) {
+            var counts = {}, names = [], i;
+            for (i = 0; i < path.length; ++i) {
+                var key = '#' + path[i];
+                if (counts[key] === undefined) {
+                    counts[key] = 0;
+                    names[names.length] = path[i];
+                }
+                ++counts[key];
+            }
+            var last = path[path.length - 1];
+            el = body.getElementsByTagName(last).item(counts['#' + last] - 1);
+            sure = el !== null;
+            for (i = 0; sure && i < names.length; ++i) {
+                var n = counts['#' + names[i]], same = body.getElementsByTagName(names[i]);
+                var upTo = same.item(n - 1), next = same.item(n);
+                // 4: the other node follows (Node.DOCUMENT_POSITION_FOLLOWING)
+                if (!upTo || (upTo !== el && !(upTo.compareDocumentPosition(el) & 4)))
+                    sure = false;
+                else if (next && !(el.compareDocumentPosition(next) & 4))
+                    sure = false;
+            }
+        }
+    } catch (e) {
+        sure = false;
     }
-    var view = window.innerHeight;
+    var root = doc.scrollingElement;
+    if (!root)
+        return [false, false];
+    var view = root.clientHeight, y = root.scrollTop;
     var r = sure && el ? el.getBoundingClientRect() : null;
     if (r && r.width === 0 && r.height === 0)
         r = null;   // not laid out (hidden): nothing to show
@@ -111,20 +126,24 @@ const char kFollowScript[] = R"JS(
     if (r) {
         if (r.bottom > 0 && r.top < view)
             return [true, false];
-        top = window.scrollY + r.top;
+        top = y + r.top;
     } else {
-        var root = document.scrollingElement || document.documentElement;
-        if (!root)
-            return [false, false];
         top = fraction * root.scrollHeight;
-        if (top >= window.scrollY && top < window.scrollY + view)
+        if (top >= y && top < y + view)
             return [false, false];
     }
-    var before = window.scrollY;
-    window.scrollTo(window.scrollX, Math.max(0, top - view / 3));
-    return [!!r, window.scrollY !== before];
+    var to = top - view / 3;
+    root.scrollTop = to > 0 ? to : 0;
+    return [!!r, root.scrollTop !== y];
 })(%1, %2)
 )JS";
+
+// The reader's place, read as the follow script does: [x, y], or with the
+// document's reading in front, [charset, x, y].
+const char kReadPlace[] = "(function () { var r = document.scrollingElement;"
+                          " return [r ? r.scrollLeft : 0, r ? r.scrollTop : 0]; })()";
+const char kReadCharsetAndPlace[] = "(function () { var r = document.scrollingElement;"
+                                    " return [document.characterSet, r ? r.scrollLeft : 0, r ? r.scrollTop : 0]; })()";
 
 } // namespace
 
@@ -413,7 +432,7 @@ void webform::loadElsewhere(const QUrl &wanted)
     const quint64 request = ++m_request;
     const std::optional<CaretElement> follow = std::exchange(m_followNext, std::nullopt);
     const QPointer<webform> self(this);
-    m_page->runJavaScript(QStringLiteral("[window.scrollX, window.scrollY]"), QWebEngineScript::ApplicationWorld,
+    m_page->runJavaScript(QString::fromLatin1(kReadPlace), QWebEngineScript::MainWorld,
                           [self, request, follow, wanted](const QVariant &answer) {
         if (!self || self->m_request != request)
             return;
@@ -438,8 +457,8 @@ void webform::navigationComplete(bool ok)
     // says, else served labelled at the reader's place, and what was asked
     // for this load goes with that one.
     const QPointer<webform> self(this);
-    m_page->runJavaScript(QStringLiteral("[document.characterSet, window.scrollX, window.scrollY]"),
-                          QWebEngineScript::ApplicationWorld, [self, ok, url, charset](const QVariant &answer) {
+    m_page->runJavaScript(QString::fromLatin1(kReadCharsetAndPlace),
+                          QWebEngineScript::MainWorld, [self, ok, url, charset](const QVariant &answer) {
         if (!self)
             return;
         const QVariantList a = answer.toList();
@@ -470,16 +489,17 @@ void webform::finishNavigation(bool ok)
             emit self->reloadFinished(ok);
     };
     if (place) {
-        // In a world of its own, where the page's scripts cannot get in the
-        // way; once more at the document's load event should it be still
-        // loading its parts.
+        // Once more at the document's load event should it be still loading
+        // its parts.
         const QString script = QStringLiteral(
             "(function (x, y) {"
-            " window.scrollTo(x, y);"
+            " var go = function () { var r = document.scrollingElement;"
+            "  if (r) { r.scrollLeft = x; r.scrollTop = y; } };"
+            " go();"
             " if (document.readyState !== 'complete')"
-            "  window.addEventListener('load', function () { window.scrollTo(x, y); }, { once: true });"
+            "  window.addEventListener('load', go, { once: true });"
             "})(%1, %2)").arg(place->x()).arg(place->y());
-        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [finished, followed](const QVariant &) {
+        m_page->runJavaScript(script, QWebEngineScript::MainWorld, [finished, followed](const QVariant &) {
             if (!followed)
                 finished();
         });
@@ -508,7 +528,7 @@ void webform::showCaretElement(const CaretElement &caret, std::function<void()> 
     const QString path = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(caret.path)).toJson(QJsonDocument::Compact));
     const QString script = QString::fromLatin1(kFollowScript).arg(path, QString::number(caret.lineFraction, 'g', 17));
     const QPointer<webform> self(this);
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, then](const QVariant &answer) {
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [self, then](const QVariant &answer) {
         const QVariantList a = answer.toList();
         if (self)
             emit self->caretShown(a.value(0).toBool(), a.value(1).toBool());

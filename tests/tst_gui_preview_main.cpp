@@ -141,14 +141,26 @@ void TstGuiPreviewMain::previewFromTheMainWindowsControls()
     w->editor()->setText(QStringLiteral("<html><body>新しい</body></html>"));
     webform *pv = PreviewWindow(*env->ctx, env->windows);
     QSignalSpy loaded(pv->srcbox1, &QWebEngineView::loadFinished);
+    QSignalSpy reloaded(pv, &webform::reloadFinished);
+    auto *label2 = control<QLabel>(w, "Label2");
     w->RrloadWab();   // the preview routine on the window's own controls
     const QByteArray expected = Codec::encode(w->editor()->text());
     QCOMPARE(readBytes(copy), expected);
-    QCOMPARE(control<QLabel>(w, "Label2")->text(), QString::number(expected.size()) + QStringLiteral("Byte"));
+    QCOMPARE(label2->text(), QString::number(expected.size()) + QStringLiteral("Byte"));
+    // Its new text is drawn once the preview has its page.
+    QVERIFY(!label2->updatesEnabled());
     QVERIFY(pv->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, kLoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(reloaded.count(), 1, kLoadTimeout);
+    QVERIFY(label2->updatesEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(pv->Label1->text(), copy, kLoadTimeout);
     QCOMPARE(readBytes(pagePath), QByteArray("<html><body>\x8c\xc3\x82\xa2</body></html>\r\n"));   // the page itself untouched
+
+    // A preview closed before its page came does not leave the label undrawn.
+    w->RrloadWab();
+    QVERIFY(!label2->updatesEnabled());
+    pv->close();
+    QTRY_VERIFY_WITH_TIMEOUT(label2->updatesEnabled(), 500);
 }
 
 void TstGuiPreviewMain::placedRightOfTheMainWindow()

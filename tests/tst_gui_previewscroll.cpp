@@ -25,9 +25,11 @@ using webtest::kLoadTimeout;
 namespace {
 
 
+// Read through the document, as a page's own globals ("var scrollY") can
+// hide the window's names.
 int scrollY(QWebEngineView *view)
 {
-    return evalJs(view, QStringLiteral("window.scrollY")).toInt();
+    return evalJs(view, QStringLiteral("document.scrollingElement.scrollTop")).toInt();
 }
 
 // Where the element marked "t" stands: its top in the view, and the view's
@@ -37,7 +39,7 @@ QString placeOfMarked(QWebEngineView *view)
     return evalJs(view, QStringLiteral("(function () { var e = document.getElementById('t');"
                                        " if (!e) return '';"
                                        " var r = e.getBoundingClientRect();"
-                                       " return Math.round(r.top) + ' of ' + window.innerHeight; })()"))
+                                       " return (r.top | 0) + ' of ' + document.scrollingElement.clientHeight; })()"))
         .toString();
 }
 
@@ -45,7 +47,7 @@ bool markedInView(QWebEngineView *view)
 {
     return evalJs(view, QStringLiteral("(function () { var e = document.getElementById('t');"
                                        " var r = e.getBoundingClientRect();"
-                                       " return r.bottom > 0 && r.top < window.innerHeight; })()"))
+                                       " return r.bottom > 0 && r.top < document.scrollingElement.clientHeight; })()"))
         .toBool();
 }
 
@@ -112,7 +114,7 @@ K7Qmain *TstGuiPreviewScroll::openPage(QByteArray page, int scroll)
     if (!QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kLoadTimeout))
         return nullptr;
     if (scroll) {
-        evalJs(pv->srcbox1, QStringLiteral("window.scrollTo(0, %1); 1").arg(scroll));
+        evalJs(pv->srcbox1, QStringLiteral("document.scrollingElement.scrollTop = %1; 1").arg(scroll));
         if (!QTest::qWaitFor([&] { return scrollY(pv->srcbox1) == scroll; }, kLoadTimeout))
             return nullptr;
     }
@@ -170,6 +172,13 @@ void TstGuiPreviewScroll::f5ShowsTheCaretsElement_data()
         << kHead + "<body>\r\n" + lines("<constructor><p>item %n</p></constructor>", 150)
                + "<constructor><p id=\"t\">ite|m</p></constructor>\r\n" + lines("<p>tail %n</p>", 60)
                + "</body>\r\n</html>\r\n"
+        << true;
+    // A page whose scripts hide the window's names with their own globals.
+    QTest::newRow("page's own globals")
+        << kHead + "<body>\r\n<script>var scrollX = 0, scrollY = 0, innerHeight = 1, Map = 0, Node = 0;"
+                   " function scrollTo() {}</script>\r\n"
+               + lines("<p>paragraph %n</p>", 150) + "<p id=\"t\">the one |being edited</p>\r\n"
+               + lines("<p>paragraph %n</p>", 50) + "</body>\r\n</html>\r\n"
         << true;
     // An element dropped by the parser (a form inside a form): the match is
     // unsure, so the caret's line gives the place.
@@ -249,7 +258,7 @@ void TstGuiPreviewScroll::previewStaysPut()
         QTest::keyClick(w->editor(), Qt::Key_F5);
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kLoadTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(scrollY(pv->srcbox1) > 1000, kLoadTimeout);
-        evalJs(pv->srcbox1, QStringLiteral("window.scrollTo(0, 300); 1"));
+        evalJs(pv->srcbox1, QStringLiteral("document.scrollingElement.scrollTop = 300; 1"));
         QTRY_COMPARE_WITH_TIMEOUT(scrollY(pv->srcbox1), 300, kLoadTimeout);
         loaded.clear();
         pv->Command1[3]->click();
