@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -81,29 +82,21 @@ protected:
 // its name, n counted in the path; the match is sure when, for every name
 // in the path, as many elements of that name as the path holds come up to
 // it in the document. An element the parser dropped or made on its own of
-// such a name makes it unsure: the caret's line then gives the place. Only
-// a few elements are touched from script: an object made for each of a
-// large page's elements slows the next load of the page by a tenth.
-// Answers [matched, scrolled].
+// such a name makes it unsure: the caret's line then gives the place. The
+// path comes counted, each name once with how often the path holds it, the
+// caret's name first: a large page's path has tens of thousands of names,
+// some thirty of them distinct. Only a few elements are touched from
+// script: an object made for each of a large page's elements slows the
+// next load of the page by a tenth. Answers [matched, scrolled].
 const char kFollowScript[] = R"JS(
-(function (path, fraction) {
+(function (names, counts, fraction) {
     var doc = document, body = doc.body, el = null, sure = false;
     try {
-        if (body && path.length > 0) {
-            var counts = {}, names = [], i;
-            for (i = 0; i < path.length; ++i) {
-                var key = '#' + path[i];
-                if (counts[key] === undefined) {
-                    counts[key] = 0;
-                    names[names.length] = path[i];
-                }
-                ++counts[key];
-            }
-            var last = path[path.length - 1];
-            el = body.getElementsByTagName(last).item(counts['#' + last] - 1);
+        if (body && names.length > 0) {
+            el = body.getElementsByTagName(names[0]).item(counts[0] - 1);
             sure = el !== null;
-            for (i = 0; sure && i < names.length; ++i) {
-                var n = counts['#' + names[i]], same = body.getElementsByTagName(names[i]);
+            for (var i = 0; sure && i < names.length; ++i) {
+                var n = counts[i], same = body.getElementsByTagName(names[i]);
                 var upTo = same.item(n - 1), next = same.item(n);
                 // 4: the other node follows (Node.DOCUMENT_POSITION_FOLLOWING)
                 if (!upTo || (upTo !== el && !(upTo.compareDocumentPosition(el) & 4)))
@@ -135,7 +128,7 @@ const char kFollowScript[] = R"JS(
     var to = top - view / 3;
     root.scrollTop = to > 0 ? to : 0;
     return [!!r, root.scrollTop !== y];
-})(%1, %2)
+})(%1, %2, %3)
 )JS";
 
 // The reader's place, read as the follow script does: [x, y], or with the
@@ -525,8 +518,32 @@ void webform::showCaretElement(const CaretElement &caret, std::function<void()> 
         emit caretShown(false, false);
         return;
     }
-    const QString path = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(caret.path)).toJson(QJsonDocument::Compact));
-    const QString script = QString::fromLatin1(kFollowScript).arg(path, QString::number(caret.lineFraction, 'g', 17));
+    // The caret's name first, then the others as they come.
+    QStringList names;
+    QList<int> counts;
+    QHash<QString, qsizetype> at;
+    if (!caret.path.isEmpty()) {
+        names << caret.path.constLast();
+        counts << 0;
+        at.insert(caret.path.constLast(), 0);
+    }
+    for (const QString &name : caret.path) {
+        const auto it = at.constFind(name);
+        if (it != at.cend()) {
+            ++counts[*it];
+            continue;
+        }
+        at.insert(name, names.size());
+        names << name;
+        counts << 1;
+    }
+    QString countList = QStringLiteral("[");
+    for (const int n : counts)
+        countList += QString::number(n) + u',';
+    countList += u']';
+    const QString script = QString::fromLatin1(kFollowScript)
+                               .arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)),
+                                    countList, QString::number(caret.lineFraction, 'g', 17));
     const QPointer<webform> self(this);
     m_page->runJavaScript(script, QWebEngineScript::MainWorld, [self, then](const QVariant &answer) {
         const QVariantList a = answer.toList();
