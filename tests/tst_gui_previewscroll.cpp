@@ -180,6 +180,12 @@ void TstGuiPreviewScroll::f5ShowsTheCaretsElement_data()
                + lines("<p>paragraph %n</p>", 150) + "<p id=\"t\">the one |being edited</p>\r\n"
                + lines("<p>paragraph %n</p>", 50) + "</body>\r\n</html>\r\n"
         << true;
+    // Scripts forbidden by the page's own policy: the page's, not ours.
+    QTest::newRow("page's script policy")
+        << QByteArray(kHead).replace("</head>", "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\">\r\n</head>")
+               + "<body>\r\n" + lines("<p>paragraph %n</p>", 150) + "<p id=\"t\">the one |being edited</p>\r\n"
+               + lines("<p>paragraph %n</p>", 50) + "</body>\r\n</html>\r\n"
+        << true;
     // An element dropped by the parser (a form inside a form): the match is
     // unsure, so the caret's line gives the place.
     QTest::newRow("unsure: the caret's line")
