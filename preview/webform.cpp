@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QQuickWidget>
 #include <QResizeEvent>
 #include <QThread>
@@ -28,7 +27,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -53,8 +51,6 @@ class PreviewPage : public QWebEnginePage
 {
 public:
     using QWebEnginePage::QWebEnginePage;
-    // Takes the console's messages that are ours.
-    std::function<bool(const QString &)> takeMessage;
 
 protected:
     void javaScriptAlert(const QUrl &, const QString &) override {}
@@ -62,15 +58,6 @@ protected:
     bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
     // Pop-up windows stay closed: there is nowhere to show them.
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-
-    // Messages of our own scripts end here; the page's go on as usual.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        if (takeMessage && takeMessage(message))
-            return;
-        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
-    }
     // A link from a page read from its file: URL to a page that needs a
     // charset label goes to the labelled address instead. Our own loads
     // (typed) have chosen their address already.
@@ -148,31 +135,6 @@ const char kFollowScript[] = R"JS(
 // document's reading in front, [charset, x, y].
 const char kReadPlace[] = "(function () { var r = document.scrollingElement;"
                           " return [r ? r.scrollLeft : 0, r ? r.scrollTop : 0]; })()";
-// The follow script run by the document itself as its load ends, before
-// the engine tells us of that end: the first frame shows the caret's part,
-// and no round trip waits for it. Made with the document, before any of
-// the page's scripts, it keeps what it calls on later. A reload would then
-// put the view back where it was: a view moved is left where it went
-// (scrollRestoration "manual" for that one restore). Only the document of
-// the address asked for runs it. The answer comes through the console,
-// marked with %1 (the page cannot know it).
-const char kFollowAtLoad[] = R"JS(
-(function () {
-    if (location.href !== %3)
-        return;
-    var log = console.log.bind(console), later = setTimeout.bind(window), h = history;
-    window.addEventListener('load', function () {
-        var a = %2;
-        if (a[1]) {
-            var kept = h.scrollRestoration;
-            h.scrollRestoration = 'manual';
-            later(function () { h.scrollRestoration = kept; }, 0);
-        }
-        log('%1 ' + (a[0] ? 1 : 0) + (a[1] ? 1 : 0));
-    }, { once: true });
-})()
-)JS";
-
 const char kReadCharsetAndPlace[] = "(function () { var r = document.scrollingElement;"
                                     " return [document.characterSet, r ? r.scrollLeft : 0, r ? r.scrollTop : 0]; })()";
 
@@ -382,11 +344,7 @@ void webform::startEngine()
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->installUrlSchemeHandler(PreviewScheme::name, new PreviewSchemeHandler(m_profile));
-    auto *page = new PreviewPage(m_profile, m_profile);
-    page->takeMessage = [this](const QString &message) { return takeFollowAnswer(message); };
-    m_page = page;
-    // An answer of the follow run at a load is for that load alone.
-    connect(srcbox1, &QWebEngineView::loadStarted, this, [this] { m_followedAtLoad.reset(); });
+    m_page = new PreviewPage(m_profile, m_profile);
     QWebEngineSettings *s = m_page->settings();
     s->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -407,9 +365,7 @@ void webform::load(const QString &path)
         }
         startEngine();
     }
-    const QUrl url = urlForPath(path);
-    followAtLoad(url);
-    srcbox1->load(url);
+    srcbox1->load(urlForPath(path));
 }
 
 void webform::navigate(const QString &path)
@@ -454,7 +410,6 @@ void webform::refresh(const QString &fallbackPath)
         m_follow = std::exchange(m_followNext, std::nullopt);
         m_place.reset();
         m_asked = true;
-        followAtLoad(url);
         srcbox1->reload();
         return;
     }
@@ -520,11 +475,6 @@ void webform::finishNavigation(bool ok)
     const std::optional<QPointF> place = std::exchange(m_place, std::nullopt);
     const std::optional<CaretElement> follow = std::exchange(m_follow, std::nullopt);
     const bool asked = std::exchange(m_asked, false);
-    // The document followed the caret itself, unless a place is to be kept
-    // first (the follow goes after it).
-    const std::optional<std::pair<bool, bool>> atLoad =
-        place ? std::nullopt : std::exchange(m_followedAtLoad, std::nullopt);
-    stopFollowingAtLoad();
     const bool followed = ok && follow && follow->follow;
     const QPointer<webform> self(this);
     const auto finished = [self, asked, ok] {
@@ -553,21 +503,21 @@ void webform::finishNavigation(bool ok)
         place();
     }
     show();
-    if (ok && follow && !(followed && atLoad))
+    if (ok && follow)
         showCaretElement(*follow, finished);
     const QString address = addressText(srcbox1->url());
     Label1->setText(address);
     emit navigateComplete(address);
-    if (followed && atLoad) {
-        emit caretShown(atLoad->first, atLoad->second);
+    if (!place && !followed)
         finished();
-    } else if (!place && !followed) {
-        finished();
-    }
 }
 
-QString webform::followScript(const CaretElement &caret)
+void webform::showCaretElement(const CaretElement &caret, std::function<void()> then)
 {
+    if (!caret.follow) {
+        emit caretShown(false, false);
+        return;
+    }
     // The caret's name first, then the others as they come.
     QStringList names;
     QList<int> counts;
@@ -594,52 +544,6 @@ QString webform::followScript(const CaretElement &caret)
     const QString script = QString::fromLatin1(kFollowScript)
                                .arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)),
                                     countList, QString::number(caret.lineFraction, 'g', 17));
-    return script;
-}
-
-void webform::followAtLoad(const QUrl &url)
-{
-    stopFollowingAtLoad();
-    if (!m_page || !m_asked || !m_follow || !m_follow->follow)
-        return;
-    m_followKey = QStringLiteral("quillon-follow-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    const QString href = QString::fromUtf8(QJsonDocument(QJsonArray{url.toString(QUrl::FullyEncoded)}).toJson(QJsonDocument::Compact));
-    QWebEngineScript script;
-    script.setName(m_followKey);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    // href is a one-element array literal: its element is the string.
-    script.setSourceCode(QString::fromLatin1(kFollowAtLoad).arg(m_followKey, followScript(*m_follow), href + QStringLiteral("[0]")));
-    m_page->scripts().insert(script);
-}
-
-void webform::stopFollowingAtLoad()
-{
-    if (m_followKey.isEmpty() || !m_page)
-        return;
-    for (const QWebEngineScript &script : m_page->scripts().find(m_followKey))
-        m_page->scripts().remove(script);
-    m_followKey.clear();
-}
-
-bool webform::takeFollowAnswer(const QString &message)
-{
-    if (m_followKey.isEmpty() || !message.startsWith(m_followKey + u' '))
-        return false;
-    const QStringView answer = QStringView(message).sliced(m_followKey.size() + 1);
-    if (answer.size() == 2)
-        m_followedAtLoad = std::pair(answer[0] == u'1', answer[1] == u'1');
-    return true;
-}
-
-void webform::showCaretElement(const CaretElement &caret, std::function<void()> then)
-{
-    if (!caret.follow) {
-        emit caretShown(false, false);
-        return;
-    }
-    const QString script = followScript(caret);
     const QPointer<webform> self(this);
     m_page->runJavaScript(script, QWebEngineScript::MainWorld, [self, then](const QVariant &answer) {
         const QVariantList a = answer.toList();

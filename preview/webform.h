@@ -104,10 +104,6 @@ private:
     void navigationComplete(bool ok);
     void finishNavigation(bool ok);
     void showCaretElement(const CaretElement &caret, std::function<void()> then);
-    QString followScript(const CaretElement &caret);
-    void followAtLoad(const QUrl &url);
-    void stopFollowingAtLoad();
-    bool takeFollowAnswer(const QString &message);
     void load(const QString &path);
     void loadElsewhere(const QUrl &wanted);
 
@@ -119,8 +115,6 @@ private:
     std::optional<QPointF> m_place;             // the place to keep in it
     bool m_asked = false;                       // the load under way is one we asked for
     quint64 m_request = 0;                      // counts our requests: a later one wins
-    QString m_followKey;                        // marks the answer of the follow run at the load
-    std::optional<std::pair<bool, bool>> m_followedAtLoad;   // that answer, for the load under way
     bool m_waiting = false;
     QThread *m_fontsAhead = nullptr;             // the engine's default fonts, looked up ahead
     std::optional<QString> m_pending;           // the load asked for while waiting
