@@ -138,10 +138,10 @@ struct TraitView
     std::unique_ptr<QWidget> window;
     QWebEngineView *view = nullptr;
     std::unique_ptr<QWebEngineProfile> profile;
-    bool world = false;   // runs scripts in an isolated world around each load, as ours
-    bool walk = false;    // ... and reads every element's name, as ours
+    bool world = false;   // runs a script around each load, in an isolated world unless mainWorld
+    bool walk = false;    // ... and reads every element's name, as ours once did
     bool mainWorld = false;
-    bool bigsrc = false;   // the script carries the caret's path, as ours
+    bool bigsrc = false;   // the script carries the caret's whole path, as ours once did
 };
 
 struct Sample
