@@ -131,10 +131,8 @@ const char kFollowScript[] = R"JS(
 })(%1, %2, %3)
 )JS";
 
-// The reader's place, read as the follow script does: [x, y], or with the
-// document's reading in front, [charset, x, y].
-const char kReadPlace[] = "(function () { var r = document.scrollingElement;"
-                          " return [r ? r.scrollLeft : 0, r ? r.scrollTop : 0]; })()";
+// The document's reading and the reader's place, read as the follow script
+// does: [charset, x, y].
 const char kReadCharsetAndPlace[] = "(function () { var r = document.scrollingElement;"
                                     " return [document.characterSet, r ? r.scrollLeft : 0, r ? r.scrollTop : 0]; })()";
 
@@ -425,14 +423,14 @@ void webform::loadElsewhere(const QUrl &wanted)
     const quint64 request = ++m_request;
     const std::optional<CaretElement> follow = std::exchange(m_followNext, std::nullopt);
     const QPointer<webform> self(this);
-    m_page->runJavaScript(QString::fromLatin1(kReadPlace), QWebEngineScript::MainWorld,
+    m_page->runJavaScript(QString::fromLatin1(kReadCharsetAndPlace), QWebEngineScript::MainWorld,
                           [self, request, follow, wanted](const QVariant &answer) {
         if (!self || self->m_request != request)
             return;
-        const QVariantList xy = answer.toList();
+        const QVariantList a = answer.toList();
         self->m_follow = follow;
-        self->m_place = xy.size() == 2 ? QPointF(xy.at(0).toDouble(), xy.at(1).toDouble())
-                                       : self->m_page->scrollPosition();
+        self->m_place = a.size() == 3 ? QPointF(a.at(1).toDouble(), a.at(2).toDouble())
+                                      : self->m_page->scrollPosition();
         self->m_asked = true;
         self->srcbox1->load(wanted);
     });
